@@ -1,0 +1,130 @@
+#include "helper/UTF8File.h"
+
+#include "helper/DebugLog.h"
+#include "helper/Platform.h"
+
+#include <cstring>
+
+namespace {
+const char byteOrderMark[3] = {'\xEF', '\xBB', '\xBF'};
+}
+
+UTF8File::UTF8File(const FilePath& path) : filePath(path) {}
+
+UTF8File::~UTF8File() {
+    if (stream.is_open())
+        stream.close();
+}
+
+void UTF8File::setFilePath(const FilePath& path) {
+    if (!filePath.getPath().empty()) {
+        DEBUG_LOG(L"UTF8File::setFilePath(): filePath is not empty. Are you sure you haven't "
+                  L"already started writing to a file?");
+    }
+    filePath = path;
+}
+
+void UTF8File::write(const std::wstring& text, bool flush) {
+    if (!stream.is_open())
+        initStream(false);
+    if (failed || !stream.is_open())
+        return;
+    std::string bytes;
+    wstringToChar(text, bytes);
+    if (text.empty())
+        return;
+    // Text mode: every LF the caller writes reaches the disk as CR LF.
+    std::string onDisk;
+    onDisk.reserve(bytes.size() + 8);
+    for (char c : bytes) {
+        if (c == '\n')
+            onDisk.push_back('\r');
+        onDisk.push_back(c);
+    }
+    stream.write(onDisk.data(), static_cast<std::streamsize>(onDisk.size()));
+    if (flush)
+        stream.flush();
+}
+
+bool UTF8File::readLine(std::wstring& line) {
+    line.clear();
+    if (!stream.is_open())
+        initStream(true);
+    if (failed || !stream.is_open())
+        return true;
+    char buffer[maxLineBytes + 1];
+    buffer[0] = '\0';
+    stream.getline(buffer, sizeof buffer);
+    std::streamsize taken = stream.gcount();
+    bool atEnd = stream.eof() || stream.fail();
+    std::size_t length = std::strlen(buffer);
+    // A line end was found when the stream went on: text mode turns its
+    // CR LF into LF, so the CR before it is not part of the line.
+    if (!atEnd && taken > 0 && length > 0 && buffer[length - 1] == '\r')
+        buffer[--length] = '\0';
+    charToWstring(std::string(buffer, length), line);
+    return atEnd;
+}
+
+void UTF8File::wstringToChar(const std::wstring& in, std::string& out, bool quiet) {
+    if (in.empty()) {
+        if (!quiet)
+            DEBUG_LOG(L"UTF8File: wstringToChar(); string is empty");
+        return;
+    }
+    out = Platform::wideToUtf8(in);
+}
+
+void UTF8File::charToWstring(const std::string& in, std::wstring& out) {
+    std::size_t length = in.find('\0');
+    if (length == std::string::npos)
+        length = in.size();
+    out = Platform::utf8ToWide(in.data(), length);
+}
+
+void UTF8File::initStream(bool forReading) {
+    if (failed)
+        return;
+    checkParentDir();
+    std::string path;
+    wstringToChar(filePath.getPath(), path, true);
+    if (path.empty()) {
+        failed = true;
+        DEBUG_LOG(L"UTF8File: initStream(), filePath is empty");
+        return;
+    }
+    if (forReading) {
+        stream.open(path, std::ios::in | std::ios::binary);
+        if (stream.is_open()) {
+            char mark[3] = {0, 0, 0};
+            stream.read(mark, 3);
+            if (stream.gcount() != 3 || std::memcmp(mark, byteOrderMark, 3) != 0) {
+                // No mark (or a file shorter than one): read from the start.
+                stream.clear();
+                stream.seekg(0);
+            }
+        }
+    } else {
+        stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (stream.is_open())
+            stream.write(byteOrderMark, 3);
+    }
+    if (!stream.is_open() || stream.fail()) {
+        failed = true;
+        if (stream.is_open())
+            stream.close();
+        DEBUG_LOG(L"UTF8File: Could not open file: " << filePath.getPath());
+    }
+}
+
+void UTF8File::checkParentDir() {
+    FilePath parent = filePath.getParent();
+    if (parent.exists())
+        return;
+    DEBUG_LOG(L"UTF8File: !filePath.getParent().exists()");
+    if (parent.createDirectory()) {
+        DEBUG_LOG(L"UTF8File: Created parent dir: " << parent.getPath());
+    } else {
+        DEBUG_LOG(L"UTF8File: checkParentDir() could not create parent dir: " << parent.getPath());
+    }
+}

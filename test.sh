@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a release build, then a debug build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the thread-safety
+# tests under ThreadSanitizer. Starts its own X server (Xvfb, 24-bit) for the
+# tests that need a display and gives SDL its dummy audio driver.
+#
+# SELVAR_TEST_STAGES chooses stages (default "release asan tsan").
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$root/tools/install-deps.sh" build test
+
+stages="${SELVAR_TEST_STAGES:-release asan tsan}"
+jobs="$(nproc)"
+
+xvfb_pid=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+start_xvfb() {
+    local fifo
+    fifo="$(mktemp -u)"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension GLX \
+        3>"$fifo" >/tmp/selvar-xvfb.log 2>&1 &
+    xvfb_pid=$!
+    local number
+    read -r -t 30 number <"$fifo" || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
+    rm -f "$fifo"
+    export DISPLAY=":$number"
+    echo "test.sh: Xvfb on $DISPLAY"
+}
+start_xvfb
+
+# Tests render with Mesa's software rasteriser and play into SDL's dummy
+# audio driver; nothing assumes a screen or a sound card.
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=x11
+
+configure_and_test() {
+    local name="$1"; shift
+    local build="$root/build/$name"
+    echo "=== test.sh: $name build ==="
+    cmake -S "$root" -B "$build" "$@" >/dev/null
+    cmake --build "$build" --parallel "$jobs" --target "${BUILD_TARGET:-all}"
+    echo "=== test.sh: $name tests ==="
+    (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 ${CTEST_ARGS:-})
+}
+
+for stage in $stages; do
+    case "$stage" in
+    release)
+        CTEST_ARGS="" configure_and_test release -DCMAKE_BUILD_TYPE=Release
+        ;;
+    asan)
+        export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1"
+        export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+        CTEST_ARGS="-LE bench" configure_and_test asan -DCMAKE_BUILD_TYPE=Debug \
+            -DSELVAR_SANITIZE=ON -DSELVAR_BUILD_BENCHMARKS=OFF
+        unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+        ;;
+    tsan)
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+        BUILD_TARGET=tsan_tests CTEST_ARGS="-L tsan" configure_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DSELVAR_TSAN=ON -DSELVAR_BUILD_BENCHMARKS=OFF
+        unset TSAN_OPTIONS
+        ;;
+    *)
+        echo "test.sh: unknown stage $stage" >&2
+        exit 2
+        ;;
+    esac
+done
+echo "test.sh: all stages passed ($stages)"
