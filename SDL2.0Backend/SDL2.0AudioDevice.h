@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sound/AudioDevice.h"
+
+#include <SDL.h>
+
+// Audio output through SDL's callback-driven audio device.
+class SDL2_0AudioDevice : public AudioDevice {
+public:
+    SDL2_0AudioDevice();
+    ~SDL2_0AudioDevice() override;
+
+    SDL2_0AudioDevice(const SDL2_0AudioDevice&) = delete;
+    SDL2_0AudioDevice& operator=(const SDL2_0AudioDevice&) = delete;
+
+    void setCallback(AudioDeviceCallback* callback) override;
+    void setNumChannels(int inputs, int outputs) override;
+    void setSampleRate(double rate) override;
+    void setAPI(const std::wstring& name) override;
+    void setDevices(const std::wstring& inputDevice, const std::wstring& outputDevice) override;
+    bool start() override;
+    void stop() override;
+
+    int getNumInputChannels() override;
+    int getNumOutputChannels() override;
+    double getSampleRate() override;
+    std::wstring getAPIName() override;
+    const std::vector<std::wstring>& getAPINames() override;
+    const std::vector<std::wstring>& getInputDeviceNames() override;
+    const std::vector<std::wstring>& getOutputDeviceNames() override;
+    int getInputDeviceChannels(int index) override;
+    int getOutputDeviceChannels(int index) override;
+
+    // The members are filled in with the device's implementation.
+};
