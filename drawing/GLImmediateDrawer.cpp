@@ -1043,10 +1043,18 @@ void GLImmediateDrawer::drawConnectedLines(const std::wstring& lineImage,
                                            const std::vector<float>& widths,
                                            const std::vector<Colour>& colours,
                                            const std::vector<float>& alphas) {
+    drawBand(lineImage, points, widths, colours, alphas, L"drawConnectedLines");
+}
+
+void GLImmediateDrawer::drawBand(const std::wstring& lineImage,
+                                 const std::vector<TwoFloats>& points,
+                                 const std::vector<float>& widths,
+                                 const std::vector<Colour>& colours,
+                                 const std::vector<float>& alphas, const wchar_t* operation) {
     const std::size_t count = points.size();
     if (count < 2)
         return;
-    if (!bandInputsValid(points, widths, colours, alphas, L"drawConnectedLines"))
+    if (!bandInputsValid(points, widths, colours, alphas, operation))
         return;
     const ImageInfo* image = findLineImage(lineImage);
     if (image == nullptr)
@@ -1151,7 +1159,7 @@ void GLImmediateDrawer::batchConnectedLines(const std::wstring& lineImage,
                                             const std::vector<float>& widths,
                                             const std::vector<Colour>& colours,
                                             const std::vector<float>& alphas) {
-    drawConnectedLines(lineImage, points, widths, colours, alphas);
+    drawBand(lineImage, points, widths, colours, alphas, L"batchConnectedLines");
 }
 
 void GLImmediateDrawer::batchImageQuad(const std::wstring& name, const TwoFloats corners[4],

@@ -158,6 +158,10 @@ private:
     bool bandInputsValid(const std::vector<TwoFloats>& points, const std::vector<float>& widths,
                          const std::vector<Colour>& colours, const std::vector<float>& alphas,
                          const wchar_t* operation) const;
+    // The band of drawConnectedLines; operation names the caller in the log.
+    void drawBand(const std::wstring& lineImage, const std::vector<TwoFloats>& points,
+                  const std::vector<float>& widths, const std::vector<Colour>& colours,
+                  const std::vector<float>& alphas, const wchar_t* operation);
     void drawPlacements(const TextLayout& layout, const TwoFloats& position, float scale,
                         const Colour& colour, float alpha);
     void setOrtho(float width, float height, bool yDown);
