@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -54,6 +55,28 @@ TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
     return TwoFloats(dy / length, -dx / length);
 }
 
+// The leading "major.minor" of the context's version text; 0 without one.
+float glVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version == nullptr ? 0.0f : static_cast<float>(std::strtod(version, nullptr));
+}
+
+// Whether the context's extension list names the extension: a whole,
+// space-separated word of it.
+bool hasExtension(const char* name) {
+    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (list == nullptr)
+        return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        const bool starts = at == list || at[-1] == ' ';
+        const bool ends = at[length] == ' ' || at[length] == '\0';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
 void premultipliedColour(const Colour& colour, float alpha) {
     glColor4f(colour.r * alpha, colour.g * alpha, colour.b * alpha, alpha);
 }
@@ -75,18 +98,28 @@ GLImmediateDrawer::~GLImmediateDrawer() = default;
 void GLImmediateDrawer::reservedHook(std::uint32_t) {}
 
 void GLImmediateDrawer::readCapabilities() {
-    hasMultitexture = glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
+    // GLX resolves an entry point whether or not the context offers it, and
+    // GLEW in its experimental mode (which the shader drawer's support test
+    // switches on) marks versions and extensions present when their entry
+    // points resolve. So the context's own version and extension strings
+    // decide, and the entry points must be there as well.
+    const float version = glVersion();
+    hasMultitexture = (version >= 1.3f || hasExtension("GL_ARB_multitexture")) &&
+                      glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
     hasFrameBuffers =
-        glGenFramebuffersEXT != nullptr && glBindFramebufferEXT != nullptr &&
-        glGenRenderbuffersEXT != nullptr && glBindRenderbufferEXT != nullptr &&
-        glRenderbufferStorageEXT != nullptr && glFramebufferRenderbufferEXT != nullptr &&
-        glFramebufferTexture2DEXT != nullptr && glCheckFramebufferStatusEXT != nullptr;
+        hasExtension("GL_EXT_framebuffer_object") && glGenFramebuffersEXT != nullptr &&
+        glBindFramebufferEXT != nullptr && glGenRenderbuffersEXT != nullptr &&
+        glBindRenderbufferEXT != nullptr && glRenderbufferStorageEXT != nullptr &&
+        glFramebufferRenderbufferEXT != nullptr && glFramebufferTexture2DEXT != nullptr &&
+        glCheckFramebufferStatusEXT != nullptr;
     // The shader operations call the OpenGL 2.0 entry points, whatever the
-    // ARB ones that answer for shader support.
-    hasShaderEntryPoints = GLEW_VERSION_2_0 && glCreateShader != nullptr &&
+    // ARB one that answers for shader support.
+    hasShaderEntryPoints = version >= 2.0f && glCreateShader != nullptr &&
                            glCreateProgram != nullptr && glUseProgram != nullptr &&
                            glUniform1i != nullptr && glUniform1f != nullptr;
-    hasBlendEquation = glBlendEquation != nullptr;
+    hasBlendEquation = (version >= 1.4f || hasExtension("GL_EXT_blend_minmax") ||
+                        hasExtension("GL_ARB_imaging")) &&
+                       glBlendEquation != nullptr;
 }
 
 bool GLImmediateDrawer::canSupport(int feature) {
@@ -533,8 +566,7 @@ bool GLImmediateDrawer::loadShader(const std::wstring& vertexSource,
 
 void GLImmediateDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
     // Info logs came with OpenGL 2.0.
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    if (version == nullptr || std::strtod(version, nullptr) < 2.0)
+    if (glVersion() < 2.0f)
         return;
     GLint length = 0;
     if (isProgram)
