@@ -61,8 +61,8 @@ TEST_F(SDLAudioDeviceTest, RendersThroughTheSounderOnTheAudioThread) {
     EXPECT_TRUE(sounder.sameBuffer);
     EXPECT_FALSE(sounder.inputDiffered);
     EXPECT_FALSE(sounder.onMainThread);
-    EXPECT_EQ(log.count("SDL2.0AudioDevice: Desired audioSpec: 0(in) 2(out); samplerate: 44100\r\n"),
-              1)
+    EXPECT_EQ(
+        log.count("SDL2.0AudioDevice: Desired audioSpec: 0(in) 2(out); samplerate: 44100\r\n"), 1)
         << log.text();
     EXPECT_EQ(log.count("SDL2.0AudioDevice: Audio started. Using device: dummy\r\n"), 1);
     EXPECT_EQ(log.count("Obtained audioSpec different"), 0);
