@@ -94,7 +94,7 @@ TEST_P(LoaderTest, ReportsTheFormatOfTheFile) {
         int rate;
         std::int64_t frames;
     };
-    const Case cases[] = {{1, 22050, 11025}, {2, 44100, 44100}, {6, 48000, 4800}};
+    const Case cases[] = {{1, 22050, 11025}, {2, 44100, 44100}, {5, 48000, 4800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channels);
         OggTestFiles::Options options;
@@ -227,12 +227,12 @@ TEST_P(LoaderTest, FillsFromTheFirstFrameOnWithTheFilesStride) {
 }
 
 TEST_P(LoaderTest, ReadsFilesOfManyChannelsWithTheirStride) {
-    // libvorbisfile's loader writes the first two channels of six; stb_vorbis
-    // writes every channel, shown on five (it does not decode libvorbis's
-    // six-channel mapping correctly).
+    // libvorbisfile's loader writes the first two channels of each frame,
+    // stb_vorbis's every channel. (Five channels: libvorbisenc's six-channel
+    // set-up leaks, and stb_vorbis does not decode its six-channel mapping.)
     bool allChannels = GetParam().creator == &stbVorbisLoaderCreator;
     OggTestFiles::Options options;
-    options.channels = allChannels ? 5 : 6;
+    options.channels = 5;
     options.frames = 10000;
     std::string path = makeFile("many.ogg", options, OggTestFiles::tones(44100));
     int channels = 0;
