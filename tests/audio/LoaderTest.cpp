@@ -329,8 +329,11 @@ TEST_P(LoaderTest, GoesOnAfterADamagedPage) {
     // The start is the file's own audio, and so is the end.
     expectSamples(reference, 0, all, reference.size() / 4);
     std::vector<float> end(all.end() - 2000, all.end());
-    if (GetParam().creator == &vorbisfileLoaderCreator)
+    if (GetParam().creator == &vorbisfileLoaderCreator) {
         expectSamples(reference, reference.size() - 2000, end, 2000);
+        // What followed the damaged page is not played twice.
+        EXPECT_LT(all.size(), reference.size());
+    }
 }
 
 TEST_P(LoaderTest, AFileThatIsNoSoundGivesAnEmptyLoaderAndALogLine) {
