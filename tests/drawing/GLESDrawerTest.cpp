@@ -92,7 +92,7 @@ const wchar_t* const goodVertex = L"#version 150\n"
 const wchar_t* const goodFragment = L"#version 150\n"
                                     L"uniform float brightness;\n"
                                     L"out vec4 colour;\n"
-                                    L"void main() { colour = vec4(brightness, 0.0, 0.0, 1.0); }\n";
+                                    L"void main() { colour = vec4(brightness, 1.0, 0.0, 1.0); }\n";
 
 TEST_F(GLESDrawerTest, AShaderThatDoesNotBuildIsRefusedAndNotKept) {
     ASSERT_TRUE(open());
@@ -147,17 +147,19 @@ TEST_F(GLESDrawerTest, ALoadedShaderGetsItsOwnMatricesAndUniforms) {
     Screen screen = frame([](Drawer& d) {
         d.translate(TwoFloats(200, 0));
         d.setShader(L"plain");
+        d.fillRect(TwoFloats(100, 100), TwoFloats(20, 20), white, 1.0f);
         d.addUniform(L"brightness"); // also resets the model transform
         d.setUniform(L"brightness", 0.5f);
         d.setUniform(L"never added", 1.0f);
-        d.fillRect(TwoFloats(100, 100), TwoFloats(20, 20), white, 1.0f);
+        d.fillRect(TwoFloats(100, 200), TwoFloats(20, 20), white, 1.0f);
         d.setShader(L"");
-        d.fillRect(TwoFloats(300, 100), TwoFloats(20, 20), white, 1.0f);
+        d.fillRect(TwoFloats(300, 300), TwoFloats(20, 20), white, 1.0f);
     });
-    EXPECT_TRUE(near(screen.at(110, 110), Rgb{128, 0, 0}));
-    EXPECT_TRUE(screen.isBlack(95, 110));
-    EXPECT_TRUE(near(screen.at(310, 110), Rgb{255, 255, 255}));
-    EXPECT_TRUE(screen.isBlack(510, 110));
+    EXPECT_TRUE(near(screen.at(310, 110), Rgb{0, 255, 0}));
+    EXPECT_TRUE(screen.isBlack(110, 110));
+    EXPECT_TRUE(near(screen.at(110, 210), Rgb{128, 255, 0}));
+    EXPECT_TRUE(near(screen.at(310, 310), Rgb{255, 255, 255}));
+    EXPECT_TRUE(screen.isBlack(510, 310));
 }
 
 // A program linked after images were drawn starts with tbkTextureExists 0:
@@ -262,19 +264,29 @@ TEST_F(GLESDrawerTest, ASecondFontUnderANameInUseIsRefused) {
     EXPECT_TRUE(log.contains("GLESDrawer: Could not find font Missing to release."));
 }
 
+// The batch draws in the coordinates of the model transform in force, so
+// the frame buffer's reset transform must reach the shader.
 TEST_F(GLESDrawerTest, BeginFrameBufferStartsFromNoTransform) {
     ASSERT_TRUE(open());
+    d().loadSingleImage(solidPixels(20, 20, 255, 0, 0, 255), 20, 20, L"redSprite");
+    frame([](Drawer& d) {
+        d.beginFrameBuffer();
+        d.fillRect(TwoFloats(0, 0), TwoFloats(1280, 720), Colour(0, 0, 0), 1.0f);
+        d.endFrameBuffer();
+    });
     frame([](Drawer& d) {
         d.translate(TwoFloats(300, 0));
         d.beginFrameBuffer();
-        d.fillRect(TwoFloats(0, 0), TwoFloats(1280, 720), Colour(0, 0, 0), 1.0f);
-        d.fillRect(TwoFloats(0, 0), TwoFloats(20, 20), red, 1.0f);
+        d.clearBatch();
+        d.batchImage(L"redSprite", TwoFloats(0, 0), TwoFloats(1, 1), white, 1.0f);
+        d.drawBatch();
         d.endFrameBuffer();
     });
     Screen screen = frame(
         [](Drawer& d) { d.drawImage(L"-frame-buffer-image-", TwoFloats(0, 0), one, white, 1.0f); });
     EXPECT_TRUE(near(screen.at(10, 10), Rgb{255, 0, 0}));
     EXPECT_TRUE(screen.isBlack(310, 10));
+    d().clearBatch();
 }
 
 struct EmptyAtlas : TextureAtlas {};
