@@ -98,8 +98,9 @@ TEST(SDLKeyNames, ExactlyTheTableIsNamed) {
     std::set<std::wstring> names;
     auto check = [&](SDL_Keycode key) {
         std::wstring name = SDL2_0KeyManager::getKeyName(key);
-        if (expected.count(key) == 0)
+        if (expected.count(key) == 0) {
             EXPECT_EQ(name, L"") << "key code " << key;
+        }
         if (!name.empty())
             names.insert(name);
     };
