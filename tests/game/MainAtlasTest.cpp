@@ -1,4 +1,5 @@
 #include "src/MainAtlas.h"
+#include "application/LoadList.h"
 #include "tests/common/TestFiles.h"
 
 #include <algorithm>
@@ -175,4 +176,26 @@ TEST(MainAtlas, EverySpriteKeepsAClearMarginAndHasTheDescribedLook) {
             EXPECT_LT(stats.saturation, 0.05);
         }
     }
+}
+
+TEST(GameResources, TwoFontsAndTheSpriteSheet) {
+    LoadList list;
+    ASSERT_EQ(list.fonts.size(), 2u);
+    EXPECT_EQ(list.fonts[0]->name, L"BigFont");
+    EXPECT_EQ(list.fonts[0]->size, 72.0f);
+    EXPECT_EQ(list.fonts[1]->name, L"HugeFont");
+    EXPECT_EQ(list.fonts[1]->size, 192.0f);
+    FilePath expected = FilePath::getExecutableFolder().join(L"fonts").join(L"Prociono.ttf");
+    for (const auto& font : list.fonts) {
+        EXPECT_EQ(font->file, expected);
+        // Only the base name reaches the drawer's font lookup.
+        EXPECT_EQ(font->file.getBaseName(), L"Prociono");
+    }
+    ASSERT_EQ(list.textureAtlases.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<MainAtlas>(list.textureAtlases[0]), nullptr);
+    EXPECT_TRUE(list.images.empty());
+    EXPECT_TRUE(list.imageFolders.empty());
+    EXPECT_TRUE(list.shaderSources.empty());
+    EXPECT_TRUE(list.soundFiles.empty());
+    EXPECT_TRUE(list.soundFolders.empty());
 }
