@@ -75,8 +75,9 @@ private:
     bool readPage(std::uint64_t byte, Page& page);
     // The first page at or after the byte whose checksum holds.
     bool findPage(std::uint64_t from, Page& page);
-    // Follows the pages as the decoder takes bytes; on reaching the end of
-    // a page's last finished packet it knows where the next frame starts.
+    // Follows the pages as the decoder takes bytes; once the decoder has
+    // decoded the last packet that finishes on a page, its count is exact
+    // and places the frames.
     void followPages(bool frameHadSamples);
     int readFile(unsigned char* into, int bytes);
 
