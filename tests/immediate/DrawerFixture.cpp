@@ -1,6 +1,12 @@
 #include "tests/immediate/DrawerFixture.h"
 
+#include <GL/gl.h>
+
 void DrawerTest::TearDown() {
+    // Nothing a drawer did may have left an OpenGL error behind.
+    if (window != nullptr && window->ok() && drawer != nullptr) {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
     // As in the application: the context goes first, then the drawer,
     // whose destructor makes no OpenGL call.
     window.reset();

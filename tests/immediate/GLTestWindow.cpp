@@ -11,6 +11,9 @@ namespace {
 
 bool videoStarted() {
     static const bool started = [] {
+        // Without a session bus SDL's attempt to reach one leaks inside
+        // libdbus; the tests have no use for the bus.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         std::atexit(SDL_Quit);
