@@ -4,6 +4,7 @@
 #include "application/Application.h"
 #include "application/KeyManager.h"
 #include "drawing/GLESDrawer.h"
+#include "drawing/GLImmediateDrawer.h"
 #include "helper/DebugLog.h"
 #include "helper/Random.h"
 #include "src/AppSettings.h"
@@ -54,15 +55,11 @@ std::shared_ptr<GlobalData> AppSettings::createGlobalData() {
 }
 
 std::shared_ptr<Drawer> AppSettings::createDrawer(const std::wstring& drawerName) {
-    if (drawerName == L"GLImmediateDrawer") {
-        // The fixed-function drawer goes here: return std::make_shared<GLImmediateDrawer>();
-        DEBUG_LOG(L"GLImmediateDrawer is not available. Using GLESDrawer");
-        return std::make_shared<GLESDrawer>();
-    }
+    if (drawerName == L"GLImmediateDrawer")
+        return std::make_shared<GLImmediateDrawer>();
     if (!GLESDrawer::isSupported()) {
         DEBUG_LOG(L"GLESDrawer not supported. Falling back to GLImmediateDrawer");
-        // The fixed-function drawer goes here too, once it exists.
-        return std::make_shared<GLESDrawer>();
+        return std::make_shared<GLImmediateDrawer>();
     }
     return std::make_shared<GLESDrawer>();
 }
