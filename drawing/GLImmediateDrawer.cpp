@@ -77,6 +77,52 @@ bool hasExtension(const char* name) {
     return false;
 }
 
+// The frame-buffer calls in the form the context offers.
+struct FrameBufferCalls {
+    bool ext;
+
+    void generate(GLuint* name) const {
+        if (ext)
+            glGenFramebuffersEXT(1, name);
+        else
+            glGenFramebuffers(1, name);
+    }
+    void bind(GLuint name) const {
+        if (ext)
+            glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
+        else
+            glBindFramebuffer(GL_FRAMEBUFFER, name);
+    }
+    // A depth render-buffer of the size, attached to the bound frame buffer.
+    void attachDepth(GLsizei width, GLsizei height) const {
+        GLuint depth = 0;
+        if (ext) {
+            glGenRenderbuffersEXT(1, &depth);
+            glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depth);
+            glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, width, height);
+            glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
+                                         GL_RENDERBUFFER_EXT, depth);
+        } else {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+    }
+    void attachColour(GLuint texture) const {
+        if (ext)
+            glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                                      texture, 0);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    }
+    bool complete() const {
+        if (ext)
+            return glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
 void premultipliedColour(const Colour& colour, float alpha) {
     glColor4f(colour.r * alpha, colour.g * alpha, colour.b * alpha, alpha);
 }
@@ -106,12 +152,21 @@ void GLImmediateDrawer::readCapabilities() {
     const float version = glVersion();
     hasMultitexture = (version >= 1.3f || hasExtension("GL_ARB_multitexture")) &&
                       glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
-    hasFrameBuffers =
+    // Frame-buffer objects as the EXT extension, or else as OpenGL 3.0 and
+    // the ARB extension give them: the same objects and constants.
+    useExtFrameBuffers =
         hasExtension("GL_EXT_framebuffer_object") && glGenFramebuffersEXT != nullptr &&
         glBindFramebufferEXT != nullptr && glGenRenderbuffersEXT != nullptr &&
         glBindRenderbufferEXT != nullptr && glRenderbufferStorageEXT != nullptr &&
         glFramebufferRenderbufferEXT != nullptr && glFramebufferTexture2DEXT != nullptr &&
         glCheckFramebufferStatusEXT != nullptr;
+    const bool coreFrameBuffers =
+        (version >= 3.0f || hasExtension("GL_ARB_framebuffer_object")) &&
+        glGenFramebuffers != nullptr && glBindFramebuffer != nullptr &&
+        glGenRenderbuffers != nullptr && glBindRenderbuffer != nullptr &&
+        glRenderbufferStorage != nullptr && glFramebufferRenderbuffer != nullptr &&
+        glFramebufferTexture2D != nullptr && glCheckFramebufferStatus != nullptr;
+    hasFrameBuffers = useExtFrameBuffers || coreFrameBuffers;
     // The shader operations call the OpenGL 2.0 entry points, whatever the
     // ARB one that answers for shader support.
     hasShaderEntryPoints = version >= 2.0f && glCreateShader != nullptr &&
@@ -242,17 +297,12 @@ void GLImmediateDrawer::buildFrameBufferImage() {
     const GLsizei w = static_cast<GLsizei>(drawingAreaSize.x);
     const GLsizei h = static_cast<GLsizei>(drawingAreaSize.y);
 
+    const FrameBufferCalls calls{useExtFrameBuffers};
     GLuint name = 0;
-    glGenFramebuffersEXT(1, &name);
+    calls.generate(&name);
     frameBuffer = name;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
-
-    GLuint depthBuffer = 0;
-    glGenRenderbuffersEXT(1, &depthBuffer);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, depthBuffer);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT, w, h);
-    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                 depthBuffer);
+    calls.bind(frameBuffer);
+    calls.attachDepth(w, h);
 
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -262,8 +312,7 @@ void GLImmediateDrawer::buildFrameBufferImage() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture,
-                              0);
+    calls.attachColour(texture);
 
     ImageInfo image;
     image.width = drawingAreaSize.x;
@@ -275,14 +324,14 @@ void GLImmediateDrawer::buildFrameBufferImage() {
     image.texture = texture;
     images.emplace(frameBufferImageName, image);
 
-    if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT)
+    if (calls.complete())
         DEBUG_LOG(L"GLImmediateDrawer: Frame buffer initialised.");
     else
         DEBUG_LOG(L"GLImmediateDrawer: Could not create frame buffer.");
 
     glBindTexture(GL_TEXTURE_2D, 0);
     boundTexture = 0;
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    calls.bind(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -853,7 +902,7 @@ void GLImmediateDrawer::beginFrameBuffer() {
         return;
     const GLsizei w = static_cast<GLsizei>(drawingAreaSize.x);
     const GLsizei h = static_cast<GLsizei>(drawingAreaSize.y);
-    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+    FrameBufferCalls{useExtFrameBuffers}.bind(frameBuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT);
     glViewport(0, 0, w, h);
     // y up inside the picture: what is drawn at (x, y) lands in texture row
@@ -864,7 +913,7 @@ void GLImmediateDrawer::beginFrameBuffer() {
 
 void GLImmediateDrawer::endFrameBuffer() {
     if (frameBuffer != 0)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        FrameBufferCalls{useExtFrameBuffers}.bind(0);
     resetViewport();
 }
 

@@ -189,6 +189,8 @@ private:
     // point that is not there.
     bool hasMultitexture = false;
     bool hasFrameBuffers = false;
+    // Whether those are the EXT extension's rather than OpenGL 3.0's.
+    bool useExtFrameBuffers = false;
     bool hasShaderEntryPoints = false;
     bool hasBlendEquation = false;
 };

@@ -1,6 +1,7 @@
-// The machine the fixed-function drawer is for: Mesa made to offer only
-// OpenGL 1.5 (ctest sets MESA_GL_VERSION_OVERRIDE for this program), so the
-// shader drawer is unavailable and this drawer must do without shaders.
+// The machines the fixed-function drawer is for, made by Mesa's overrides,
+// which ctest sets for each run of this program: OpenGL 1.5 without
+// shaders, and OpenGL 2.1 with GLSL 1.20 and without vertex array objects
+// (where Mesa also drops the EXT frame-buffer objects, leaving the ARB ones).
 #include "tests/immediate/DrawerFixture.h"
 
 #include "drawing/TextLayout.h"
@@ -9,6 +10,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,19 +27,39 @@ TEST_P(OldOpenGLTest, DrawsWithoutShadersWhereTheShaderDrawerCannot) {
     if (!start())
         return;
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* wanted = std::getenv("MESA_GL_VERSION_OVERRIDE");
     ASSERT_NE(version, nullptr);
-    ASSERT_EQ(std::strncmp(version, "1.5", 3), 0) << "the override did not take: " << version;
+    ASSERT_NE(wanted, nullptr) << "run by ctest, which sets the override";
+    ASSERT_EQ(std::strncmp(version, wanted, std::strlen(wanted)), 0)
+        << "the override did not take: " << version;
+    // Shader support is answered from the ARB shader objects (which Mesa's
+    // extension override drops here) as well as OpenGL 2.0.
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const bool shaders = std::strtod(version, nullptr) >= 2.0 && extensions != nullptr &&
+                         std::strstr(extensions, "GL_ARB_shader_objects ") != nullptr;
 
-    EXPECT_FALSE(drawer->canSupport(Drawer::Shaders));
-    EXPECT_TRUE(log.contains("GLImmediateDrawer: canSupport(Shaders): 0"));
-    EXPECT_FALSE(drawer->loadShader(immediateDrawerKind().levelVertexShader,
-                                    immediateDrawerKind().levelFragmentShader, L"level"));
-    EXPECT_TRUE(log.contains(
-        "GLImmediateDrawer: System does not support shaders. Shader level not loaded."));
-    // Selecting shaders is harmless without them.
+    EXPECT_EQ(drawer->canSupport(Drawer::Shaders), shaders);
+    EXPECT_TRUE(drawer->canSupport(Drawer::FrameBuffer));
+    EXPECT_TRUE(log.contains("GLImmediateDrawer: Frame buffer initialised."));
+    EXPECT_EQ(drawer->loadShader(immediateDrawerKind().levelVertexShader,
+                                 immediateDrawerKind().levelFragmentShader, L"level"),
+              shaders);
+    if (!shaders) {
+        EXPECT_TRUE(log.contains("GLImmediateDrawer: canSupport(Shaders): 0"));
+        EXPECT_FALSE(log.contains("GLImmediateDrawer: canSupport(Shaders): 1"));
+        EXPECT_TRUE(log.contains(
+            "GLImmediateDrawer: System does not support shaders. Shader level not loaded."));
+    }
+    // Without shaders, choosing one is harmless.
     drawer->setShader(L"level");
     drawer->addUniform(L"level");
-    drawer->setUniform(L"level", 0.5f);
+    drawer->setUniform(L"level", 0.75f);
+    drawer->fillRect(TwoFloats(600.0f, 600.0f), TwoFloats(20.0f, 20.0f), red, 1.0f);
+    const Rgb shaded = screen().at(610, 610);
+    if (shaders)
+        EXPECT_LE(shaded.distance(Rgb{191, 191, 191}), 3) << shaded;
+    else
+        EXPECT_LE(shaded.distance(Rgb{255, 0, 0}), 3) << shaded;
     drawer->setShader(L"");
 
     loadImage(solidPixels(4, 4, 255, 255, 255, 255), L"white");
