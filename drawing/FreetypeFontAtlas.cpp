@@ -96,6 +96,7 @@ FreetypeFontAtlas::FreetypeFontAtlas(const FilePath& fontFile, float size, Glyph
 
     // Measuring pass: the cell must hold the widest and the tallest glyph.
     long cellWidth = 0;
+    int cellHeight = 0;
     for (wchar_t character : preloadCharacters) {
         if (FT_Load_Char(face, character, FT_LOAD_DEFAULT) != 0)
             DEBUG_LOG(L"FreetypeFontAtlas: Could not load char: " << std::wstring(1, character));
@@ -122,21 +123,15 @@ FreetypeFontAtlas::FreetypeFontAtlas(const FilePath& fontFile, float size, Glyph
     pictureBytes = atlasSize * atlasSize * 4;
     picture = new unsigned char[pictureBytes]();
 
-    int x = 0;
-    int y = 0;
+    cursor = AtlasCursor(atlasSize, cellHeight);
     for (wchar_t character : preloadCharacters) {
         FT_Load_Char(face, character, FT_LOAD_RENDER);
-        copyBitmap(picture, atlasSize, atlasSize, x, y);
-        glyphRegions.push_back(makeRegion(character, static_cast<float>(x), static_cast<float>(y)));
+        const AtlasCursor::Cell cell = cursor.placePreloaded(static_cast<int>(cellWidth));
+        copyBitmap(picture, atlasSize, atlasSize, cell.x, cell.y);
+        glyphRegions.push_back(
+            makeRegion(character, static_cast<float>(cell.x), static_cast<float>(cell.y)));
         glyphs->emplace(character, makeGlyphInfo(character));
-        x += static_cast<int>(cellWidth);
-        if (x + cellWidth >= atlasSize) {
-            x = 0;
-            y += cellHeight;
-        }
     }
-    cursorX = static_cast<float>(x);
-    cursorY = static_cast<float>(y);
 
     data = picture;
     dataSize = pictureBytes;
@@ -167,30 +162,17 @@ void FreetypeFontAtlas::loadMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
     const FT_Glyph_Metrics& metrics = face->glyph->metrics;
     const int glyphWidth = static_cast<int>(wholePixels(metrics.width));
     const int glyphHeight = static_cast<int>(wholePixels(metrics.height));
-    const int cell =
+    const int cellWidth =
         static_cast<int>(std::max(wholePixels(metrics.width), wholePixels(metrics.horiAdvance))) +
         1;
-    if (glyphHeight + 1 > cellHeight)
-        cellHeight = glyphHeight + 1;
-
-    const int side = atlasSize;
-    if (static_cast<int>(cursorX) + cell > side) {
-        // No room left in the row: the next row, or a new picture.
-        cursorX = static_cast<float>(cell);
-        cursorY += static_cast<float>(cellHeight);
-        if (static_cast<int>(cursorY) + cellHeight > side) {
-            cursorY = 0.0f;
-            *needNewAtlas = true;
-        }
-    } else if (static_cast<int>(cursorY) + cellHeight > side) {
-        // The row has room across, but a glyph taller than the row's cells
-        // would reach below the picture's bottom.
-        cursorX = static_cast<float>(cell);
-        cursorY = 0.0f;
-        *needNewAtlas = true;
-    } else {
-        cursorX += static_cast<float>(cell);
+    if (cellWidth > atlasSize || glyphHeight + 1 > atlasSize) {
+        // Not even a picture of its own would hold it.
+        DEBUG_LOG(L"FreetypeFontAtlas: Could not load char: " << std::wstring(1, codeUnit));
+        return;
     }
+    const AtlasCursor::Cell cell = cursor.placeMissing(cellWidth, glyphHeight);
+    *needNewAtlas = cell.newPicture;
+    const int side = atlasSize;
 
     const int bufferWidth = *needNewAtlas ? side : glyphWidth;
     const int bufferHeight = *needNewAtlas ? side : glyphHeight;
@@ -199,7 +181,8 @@ void FreetypeFontAtlas::loadMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
     FT_Load_Char(face, codeUnit, FT_LOAD_RENDER);
     copyBitmap(buffer, bufferWidth, bufferHeight, 0, 0);
 
-    glyphRegions.push_back(makeRegion(codeUnit, cursorX - static_cast<float>(cell), cursorY));
+    glyphRegions.push_back(
+        makeRegion(codeUnit, static_cast<float>(cell.x), static_cast<float>(cell.y)));
     mirrorRegions();
     glyphs.emplace(codeUnit, makeGlyphInfo(codeUnit));
 
@@ -262,7 +245,7 @@ GlyphInfo FreetypeFontAtlas::makeGlyphInfo(wchar_t character) const {
     info.bearingX = static_cast<float>(slot->metrics.horiBearingX) / 64.0f;
     info.advance = static_cast<float>(slot->metrics.horiAdvance) / 64.0f;
     info.bitmapTop = static_cast<float>(slot->bitmap_top);
-    info.lineHeight = static_cast<float>(cellHeight);
+    info.lineHeight = static_cast<float>(cursor.getCellHeight());
     return info;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/AtlasCursor.h"
 #include "drawing/FontAtlas.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ public:
                           bool* needNewAtlas) override;
     int getAtlasSize() override { return atlasSize; }
 
-    int getCellHeight() const { return cellHeight; }
+    int getCellHeight() const { return cursor.getCellHeight(); }
 
 private:
     // Copies the slot's coverage bitmap into an RGBA buffer of bufferWidth x
@@ -65,9 +66,8 @@ private:
     std::wstring fontName;
     FT_Face face = nullptr;
     int atlasSize = 0;
-    int cellHeight = 0;
-    float cursorX = 0.0f;
-    float cursorY = 0.0f;
+    // The cell height and the place of the next glyph.
+    AtlasCursor cursor;
     // The first picture, handed over to the drawer through
     // TextureAtlas::data, which frees it after the upload; not freed here.
     unsigned char* picture = nullptr;

@@ -47,13 +47,17 @@ int VorbisfileLoader::read(float* output, std::int64_t* position, int bufferSamp
     int frame = firstFrame;
 
     // Reading on from where the last read stopped needs no seek: the decoder
-    // is already there, and skipping the seek spares its bisection.
-    if (ov_pcm_tell(&decoder) != *position && ov_pcm_seek(&decoder, *position) != 0) {
+    // is already there, and skipping the seek spares its bisection. (After a
+    // damaged page the caller's count runs behind the file's; carrying on
+    // keeps the audio seamless instead of replaying what followed the gap.)
+    if ((nextPosition < 0 || *position != nextPosition) && ov_pcm_seek(&decoder, *position) != 0) {
         // Reading on from a failed seek would deliver audio from the wrong
         // place.
         *position = 0;
+        nextPosition = -1;
         return 0;
     }
+    nextPosition = -1;
 
     const int stride = numChannels;
     while (frame < endFrame) {
@@ -68,7 +72,7 @@ int VorbisfileLoader::read(float* output, std::int64_t* position, int bufferSamp
         // which is not part of this sound.
         if (got <= 0 || link > 0) {
             *position = 0;
-            break;
+            return frame - firstFrame;
         }
         for (long i = 0; i < got && frame < endFrame; ++i, ++frame, ++*position) {
             float* out = output + static_cast<std::ptrdiff_t>(frame) * stride;
@@ -77,5 +81,6 @@ int VorbisfileLoader::read(float* output, std::int64_t* position, int bufferSamp
                 out[1] = pcm[1][i];
         }
     }
+    nextPosition = *position;
     return frame - firstFrame;
 }

@@ -4,8 +4,8 @@
 
 #include <vorbis/vorbisfile.h>
 
-// An Ogg Vorbis file decoded with libvorbisfile. Reading seeks to the
-// caller's position first, so a caller can read from anywhere and carry on
+// An Ogg Vorbis file decoded with libvorbisfile. A read at a new position
+// seeks there first, so a caller can read from anywhere and carry on
 // sample-exactly from where it left the position. Reads do file I/O.
 class VorbisfileLoader : public SoundFileLoader {
 public:
@@ -39,6 +39,9 @@ private:
     bool opened = false;
     // ov_fopen succeeded, so the decoder must be cleared.
     bool decoderOpen = false;
+    // Where the last read left the position and the decoder; -1 when the
+    // next read must seek.
+    std::int64_t nextPosition = -1;
 };
 
 extern VorbisfileLoader::Creator vorbisfileLoaderCreator;

@@ -187,6 +187,8 @@ int StbVorbisLoader::restart() {
     if (decoder == nullptr)
         return error;
     bufferUsed = used;
+    audioStart = static_cast<std::uint64_t>(used);
+    followingPages = false;
     // stb_vorbis starts its count so that the first sample it delivers is
     // sample 0.
     nextFrameStart = 0;
@@ -219,7 +221,6 @@ bool StbVorbisLoader::decodeNextFrame() {
     // Every pass takes bytes from the buffer, adds bytes from the file or
     // ends, so this stops at the end of any file, damaged or not.
     for (;;) {
-        int offset = stb_vorbis_get_sample_offset(decoder);
         int samples = 0;
         float** output = nullptr;
         int used = 0;
@@ -232,25 +233,157 @@ bool StbVorbisLoader::decodeNextFrame() {
             pending = output;
             pendingSamples = samples;
             pendingUsed = 0;
-            if (nextFrameStart < 0 && offset >= 0)
-                nextFrameStart = offset;
             pendingStart = nextFrameStart;
             nextFrameStart = pendingStart >= 0 ? pendingStart + samples : -1;
+            if (followingPages)
+                followPages(true);
             return true;
         }
-        if (used > 0)
-            continue; // searching for a page, or a frame that delivers nothing
+        if (used > 0) {
+            // Searching for a page, or a packet that delivers nothing.
+            if (followingPages)
+                followPages(false);
+            continue;
+        }
         int error = stb_vorbis_get_error(decoder);
         if (error != VORBIS__no_error && error != VORBIS_need_more_data) {
             // Damaged pages: drop what the decoder holds and search for the
             // next good page.
             stb_vorbis_flush_pushdata(decoder);
             nextFrameStart = -1;
+            followingPages = false;
             continue;
         }
         if (!refill())
             return false;
     }
+}
+
+namespace {
+
+std::uint32_t oggCrc(const unsigned char* data, std::size_t size) {
+    static const struct Table {
+        std::uint32_t entries[256];
+        Table() : entries() {
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                std::uint32_t r = i << 24;
+                for (int bit = 0; bit < 8; ++bit)
+                    r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+                entries[i] = r;
+            }
+        }
+    } table;
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ table.entries[((crc >> 24) ^ data[i]) & 0xff];
+    return crc;
+}
+
+const int pageHeaderBytes = 27;
+const int largestPage = pageHeaderBytes + 255 + 255 * 255;
+
+} // namespace
+
+bool StbVorbisLoader::readPage(std::uint64_t byte, Page& found) {
+    unsigned char header[pageHeaderBytes + 255];
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(byte));
+    if (readFile(header, pageHeaderBytes) != pageHeaderBytes ||
+        std::memcmp(header, "OggS", 4) != 0 || header[4] != 0)
+        return false;
+    int segments = header[26];
+    if (readFile(header + pageHeaderBytes, segments) != segments)
+        return false;
+    std::uint64_t body = 0;
+    std::uint64_t lastPacket = 0;
+    for (int i = 0; i < segments; ++i) {
+        body += header[pageHeaderBytes + i];
+        if (header[pageHeaderBytes + i] < 255)
+            lastPacket = body;
+    }
+    std::uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i)
+        granule = (granule << 8) | header[6 + i];
+    std::uint64_t bodyStart = byte + pageHeaderBytes + static_cast<std::uint64_t>(segments);
+    found.start = byte;
+    found.end = bodyStart + body;
+    found.lastPacketEnd = lastPacket > 0 ? bodyStart + lastPacket : 0;
+    found.granule = static_cast<std::int64_t>(granule);
+    found.last = (header[5] & 4) != 0;
+    return true;
+}
+
+bool StbVorbisLoader::findPage(std::uint64_t from, Page& found) {
+    // The test the decoder itself uses to resynchronise: the capture pattern
+    // and a page whose checksum holds.
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[largestPage]);
+    const int chunk = 4096;
+    unsigned char window[chunk + 3];
+    std::uint64_t at = from;
+    for (;;) {
+        file.clear();
+        file.seekg(static_cast<std::streamoff>(at));
+        int got = readFile(window, chunk + 3);
+        if (got < 4)
+            return false;
+        for (int i = 0; i + 4 <= got; ++i) {
+            if (std::memcmp(window + i, "OggS", 4) != 0)
+                continue;
+            std::uint64_t start = at + static_cast<std::uint64_t>(i);
+            Page candidate;
+            if (!readPage(start, candidate))
+                continue;
+            int size = static_cast<int>(candidate.end - candidate.start);
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(start));
+            if (readFile(bytes.get(), size) != size)
+                continue;
+            std::uint32_t stored = static_cast<std::uint32_t>(bytes[22]) |
+                                   (static_cast<std::uint32_t>(bytes[23]) << 8) |
+                                   (static_cast<std::uint32_t>(bytes[24]) << 16) |
+                                   (static_cast<std::uint32_t>(bytes[25]) << 24);
+            std::memset(bytes.get() + 22, 0, 4);
+            if (oggCrc(bytes.get(), static_cast<std::size_t>(size)) == stored) {
+                found = candidate;
+                return true;
+            }
+        }
+        if (got < chunk + 3)
+            return false;
+        at += chunk;
+    }
+}
+
+void StbVorbisLoader::followPages(bool frameHadSamples) {
+    // A frame with samples had the packet before it to overlap with: from
+    // then on every packet is decoded in full, none dropped.
+    bool decodedInFull = deliveredSinceSync || frameHadSamples;
+    if (frameHadSamples)
+        deliveredSinceSync = true;
+    std::uint64_t taken = bufferStart + static_cast<std::uint64_t>(bufferUsed);
+    while (taken > page.end) {
+        if (!readPage(page.end, page)) {
+            followingPages = false;
+            return;
+        }
+    }
+    if (decodedInFull && page.lastPacketEnd != 0 && taken == page.lastPacketEnd &&
+        page.granule >= 0 && !page.last) {
+        // The packet just decoded ends the page, so the decoder has set its
+        // count from the page's granule position (in its own convention of
+        // where a frame ends) and the count is exact from here on. On the
+        // last page it trims the final frame by its earlier count instead.
+        int offset = stb_vorbis_get_sample_offset(decoder);
+        if (offset >= 0) {
+            if (frameHadSamples)
+                pendingStart = offset - static_cast<std::int64_t>(pendingSamples);
+            nextFrameStart = offset;
+            followingPages = false;
+            return;
+        }
+    }
+    if (taken == page.end && !readPage(page.end, page))
+        followingPages = false;
 }
 
 bool StbVorbisLoader::seekTo(std::int64_t target) {
@@ -263,42 +396,47 @@ bool StbVorbisLoader::seekTo(std::int64_t target) {
             estimate = static_cast<std::uint64_t>(share * static_cast<double>(fileSize));
         }
         std::uint64_t seekByte = estimate > backOff ? estimate - backOff : 0;
-        if (seekByte == 0) {
-            // From the start a new decoder counts exactly; a resynchronised
-            // one would first have to find a page with a known position.
+        // Doubling the back-off keeps a poor estimate in a long file to a few
+        // dozen tries; it ends before the first audio page, where a new
+        // decoder counts from 0.
+        backOff *= 2;
+        bool fromStart = seekByte <= audioStart;
+        if (fromStart) {
             if (restart() != VORBIS__no_error) {
                 opened = false;
                 return false;
             }
         } else {
-            if (!fillFrom(seekByte))
-                return false;
+            Page first;
+            if (!findPage(seekByte, first) || !fillFrom(first.start))
+                continue; // no page after the estimate: start earlier
             stb_vorbis_flush_pushdata(decoder);
             pending = nullptr;
+            pendingStart = -1;
             pendingSamples = 0;
             pendingUsed = 0;
             nextFrameStart = -1;
+            page = first;
+            followingPages = true;
+            deliveredSinceSync = false;
         }
 
-        bool found = false;
-        while ((found = decodeNextFrame()) && pendingStart < 0) {
+        // Decode up to the first frame whose position is known, then on to
+        // the frame that holds the target.
+        bool found = true;
+        while (found && (pendingStart < 0 || pendingStart + pendingSamples <= target)) {
+            if (!fromStart && pendingStart < 0 && nextFrameStart > target)
+                break; // the known position is already past the target
+            found = decodeNextFrame();
         }
-        // Landed after the target, or past the last page: start earlier.
-        // Doubling the back-off keeps a poor estimate in a long file to a few
-        // dozen tries, and it ends at the start of the file.
-        if (seekByte > 0 && (!found || pendingStart > target)) {
-            backOff *= 2;
-            continue;
+        bool holdsTarget = found && pendingStart >= 0 && pendingStart <= target &&
+                           target < pendingStart + pendingSamples;
+        if (holdsTarget) {
+            pendingUsed = static_cast<int>(target - pendingStart);
+            return true;
         }
-        if (!found)
+        if (fromStart)
             return false;
-
-        while (pendingStart < 0 || pendingStart + pendingSamples <= target) {
-            if (!decodeNextFrame())
-                return false;
-        }
-        pendingUsed = target > pendingStart ? static_cast<int>(target - pendingStart) : 0;
-        return true;
     }
 }
 

@@ -9,9 +9,15 @@ struct stb_vorbis;
 
 // An Ogg Vorbis file decoded with stb_vorbis fed block by block from the
 // file (push mode). A read at a new position estimates the byte offset from
-// the position's share of the length, resynchronises there and decodes
-// forward; a read that carries on from where the last one stopped decodes
-// on without seeking. Reads do file I/O.
+// the position's share of the length, resynchronises at the next page and
+// decodes forward; a read that carries on from where the last one stopped
+// decodes on without seeking. Reads do file I/O.
+//
+// Positions after a resynchronisation: stb_vorbis takes the granule position
+// of the page it finds as its count, although its frames end elsewhere than
+// granule positions do when block sizes change; only once it has decoded the
+// packet that ends a page is its count exact. The loader follows the page
+// headers itself to know when that has happened.
 class StbVorbisLoader : public SoundFileLoader {
 public:
     class Creator : public SoundFileLoader::Creator {
@@ -55,6 +61,24 @@ private:
     // Fills the buffer from the given byte of the file on.
     bool fillFrom(std::uint64_t byte);
     void growBuffer(int newSize);
+
+    struct Page {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        // Just after the last packet that finishes on the page; 0 when none
+        // does.
+        std::uint64_t lastPacketEnd = 0;
+        std::int64_t granule = -1;
+        bool last = false;
+    };
+    // The header of the page at the byte; false when there is none.
+    bool readPage(std::uint64_t byte, Page& page);
+    // The first page at or after the byte whose checksum holds.
+    bool findPage(std::uint64_t from, Page& page);
+    // Follows the pages as the decoder takes bytes; once the decoder has
+    // decoded the last packet that finishes on a page, its count is exact
+    // and places the frames.
+    void followPages(bool frameHadSamples);
     int readFile(unsigned char* into, int bytes);
 
     FilePath path;
@@ -83,6 +107,14 @@ private:
     // The position of the next frame the decoder delivers; -1 after a
     // resynchronisation, until stb_vorbis knows it again.
     std::int64_t nextFrameStart = -1;
+    // The first audio byte: a seek before it starts the decoder afresh.
+    std::uint64_t audioStart = 0;
+    // While placing after a resynchronisation: the page the decoder is in,
+    // and whether it has delivered samples since (before that, the decoder
+    // may still drop a packet, so a page end tells nothing yet).
+    bool followingPages = false;
+    bool deliveredSinceSync = false;
+    Page page;
     // Where the decoder stands, so that a read from there needs no seek; -1
     // when it must seek.
     std::int64_t nextPosition = -1;
