@@ -247,7 +247,6 @@ private:
     std::map<int, BlendMode*> customBlendModes;
     bool linearFiltering = true;
     bool clearEachFrame = true;
-    int lineImageSize = 144;
     // Scratch of the text batch builder, kept for its storage.
     std::vector<float> textVertices;
 };

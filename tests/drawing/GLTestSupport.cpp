@@ -5,8 +5,23 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// SDL's video stays up for the whole test program: shutting it down between
+// tests would unload the OpenGL driver while its allocations live on, and
+// the leak checker could no longer tell whose they are.
+bool initialiseVideo() {
+    // Without a session bus SDL's attempt to reach one leaks inside libdbus;
+    // the tests have no use for the bus, so SDL is told there is none.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return ready;
+}
+
+} // namespace
+
 GLTestWindow::GLTestWindow(int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!initialiseVideo()) {
         ADD_FAILURE() << "SDL video: " << SDL_GetError();
         return;
     }
@@ -41,7 +56,6 @@ GLTestWindow::~GLTestWindow() {
         SDL_GL_DeleteContext(context);
     if (window != nullptr)
         SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void GLTestWindow::swap() {
