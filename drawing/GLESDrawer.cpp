@@ -6,6 +6,7 @@
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
+#include "drawing/stb_image/Stb_imageLoader.h"
 #include "helper/DebugLog.h"
 #include "helper/UTF8File.h"
 #include "src/AppSettings.h"
@@ -289,10 +290,8 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
     glEnable(GL_BLEND);
 
     if (images.find(defaultLineName) == images.end()) {
-        int width = 0;
-        int height = 0;
-        unsigned char* pixels = LineImage::decode(&width, &height);
-        loadSingleImage(pixels, width, height, defaultLineName);
+        const ImageData line = Stb_imageLoader().loadFromMemory(LineImage::png, LineImage::pngSize);
+        loadSingleImage(line.pixels, line.width, line.height, defaultLineName);
     }
 }
 

@@ -1,9 +1,5 @@
 #include "drawing/LineImage.h"
 
-#include <stb/stb_image.h>
-
-#include <cstring>
-
 namespace LineImage {
 
 const unsigned char png[] = {
@@ -19,29 +15,5 @@ const unsigned char png[] = {
 };
 
 const int pngSize = static_cast<int>(sizeof(png));
-
-unsigned char* decode(int* width, int* height) {
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    unsigned char* decoded = stbi_load_from_memory(png, pngSize, &w, &h, &channels, 4);
-    *width = 0;
-    *height = 0;
-    if (decoded == nullptr)
-        return nullptr;
-    const int bytes = w * h * 4;
-    unsigned char* pixels = new unsigned char[bytes];
-    std::memcpy(pixels, decoded, bytes);
-    stbi_image_free(decoded);
-    // Premultiply: c * a / 255, rounded down.
-    for (int i = 0; i < bytes; i += 4) {
-        const unsigned alpha = pixels[i + 3];
-        for (int k = 0; k < 3; ++k)
-            pixels[i + k] = static_cast<unsigned char>(pixels[i + k] * alpha / 255);
-    }
-    *width = w;
-    *height = h;
-    return pixels;
-}
 
 } // namespace LineImage

@@ -8,8 +8,4 @@ namespace LineImage {
 extern const unsigned char png[];
 extern const int pngSize;
 
-// The picture decoded into a new[] buffer of premultiplied RGBA pixels
-// (each channel equal to the alpha); null when it cannot be decoded.
-unsigned char* decode(int* width, int* height);
-
 } // namespace LineImage

@@ -23,81 +23,84 @@ const NoteTable& noteTable() {
 
 struct ScaleRow {
     const wchar_t* name;
-    const char* semitones; // "x" where the semitone belongs to the scale
+    // The semitones above the first note that belong to the scale, ending
+    // with stop (-1) when there are fewer than 12.
+    int semitones[12];
 };
 
 // Two pairs of rows hold the same set on purpose: NaturalMinor and
 // MelodicMinorDesc, LydianAugmented and LydianWholetone.
+constexpr int stop = -1;
 const ScaleRow scaleRows[] = {
-    {L"Chromatic", "xxxxxxxxxxxx"},
-    {L"Spanish", "xx.xxx.x.x.."},
-    {L"Flamenco", "xx.xx.xx.x.."},
-    {L"Symmetrical", "xx.xx.xx.xx."},
-    {L"Diminished", "x.xx.xx.xx.x"},
-    {L"Wholetone", "x.x.x.x.x.x."},
-    {L"Augmented", "x..xx..xx..x"},
-    {L"3Semitone", "x..x..x..x.."},
-    {L"4Semitone", "x...x...x..."},
-    {L"UltraLocrian", "xx.xx.x.xx.."},
-    {L"SuperLocrian", "xx.xx.x.x.x."},
-    {L"Indian", "xx.xx..xx.x."},
-    {L"Locrian", "xx.x.xx.x.x."},
-    {L"Phrygian", "xx.x.x.xx.x."},
-    {L"NeapolitanMajor", "xx.x.x.xx..x"},
-    {L"Blues", "x..x.xxx..x."},
-    {L"Javanese", "xx.x.x.x.xx."},
-    {L"NeapolitanMinor", "xx.x.x.x.x.x"},
-    {L"Todi", "xx.x..xxx..x"},
-    {L"Persian", "xx..xxx.x..x"},
-    {L"Oriental", "xx..xxx..xx."},
-    {L"PhrygianMajor", "xx..x.xxx.x."},
-    {L"DoubleHarmonic", "xx..x.xxx..x"},
-    {L"Marva", "xx..x.xx.x.x"},
-    {L"Enigmatic", "xx..x.x.x.xx"},
-    {L"LocrianNatural2nd", "x.xx.xx.x.x."},
-    {L"NaturalMinor", "x.xx.x.xx.x."},
-    {L"HarmonicMinor", "x.xx.x.xx..x"},
-    {L"Dorian", "x.xx.x.x.xx."},
-    {L"MelodicMinorAsc", "x.xx.x.x.x.x"},
-    {L"MelodicMinorDesc", "x.xx.x.xx.x."},
-    {L"HungarianGypsy", "x.xx..xxx.x."},
-    {L"HungarianMinor", "x.xx..xxx..x"},
-    {L"Romanian", "x.xx..xx.xx."},
-    {L"LocrianMajor", "x.x.xxx.x.x."},
-    {L"Hindu", "x.x.x.xxx.x."},
-    {L"Ethiopian", "x.x.x.xxx..x"},
-    {L"Mixolydian", "x.x.xx.x.xx."},
-    {L"Major", "x.x.xx.x.x.x"},
-    {L"MajorBebop", "x.x.xx.xxx.x"},
-    {L"MinorBebop", "x.xxxx.x.xx."},
-    {L"MixolydianAugmented", "x.x.xx..xxx."},
-    {L"HarmonicMajor", "x.x.xx..xx.x"},
-    {L"LydianMinor", "x.x.x.xxx.x."},
-    {L"LydianDominant", "x.x.x.xx.xx."},
-    {L"Lydian", "x.x.x.xx.x.x"},
-    {L"LydianAugmented", "x.x.x.x.x.xx"},
-    {L"LydianWholetone", "x.x.x.x.x.xx"},
-    {L"RockNRoll", "x..xxx.x.xx."},
-    {L"HungarianMajor", "x..xx.xx.xx."},
-    {L"Balinese", "xx.x...xx..."},
-    {L"Pelog", "xx.x...x..x."},
-    {L"Iwato", "xx...xx...x."},
-    {L"Japanese", "xx...x.xx..."},
-    {L"Insen", "xx...x.x..x."},
-    {L"Hirajoshi", "x.xx...xx..."},
-    {L"PentatonicMajor", "x.x.x..x.x.."},
-    {L"Egyptian", "x.x..x.x..x."},
-    {L"PentatonicMinor", "x..x.x.x..x."},
-    {L"Chinese", "x...x.xx...x"},
+    {L"Chromatic", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    {L"Spanish", {0, 1, 3, 4, 5, 6, 8, 10, stop}},
+    {L"Flamenco", {0, 1, 3, 4, 5, 7, 8, 10, stop}},
+    {L"Symmetrical", {0, 1, 3, 4, 6, 7, 9, 10, stop}},
+    {L"Diminished", {0, 2, 3, 5, 6, 8, 9, 11, stop}},
+    {L"Wholetone", {0, 2, 4, 6, 8, 10, stop}},
+    {L"Augmented", {0, 3, 4, 7, 8, 11, stop}},
+    {L"3Semitone", {0, 3, 6, 9, stop}},
+    {L"4Semitone", {0, 4, 8, stop}},
+    {L"UltraLocrian", {0, 1, 3, 4, 6, 8, 9, stop}},
+    {L"SuperLocrian", {0, 1, 3, 4, 6, 8, 10, stop}},
+    {L"Indian", {0, 1, 3, 4, 7, 8, 10, stop}},
+    {L"Locrian", {0, 1, 3, 5, 6, 8, 10, stop}},
+    {L"Phrygian", {0, 1, 3, 5, 7, 8, 10, stop}},
+    {L"NeapolitanMajor", {0, 1, 3, 5, 7, 8, 11, stop}},
+    {L"Blues", {0, 3, 5, 6, 7, 10, stop}},
+    {L"Javanese", {0, 1, 3, 5, 7, 9, 10, stop}},
+    {L"NeapolitanMinor", {0, 1, 3, 5, 7, 9, 11, stop}},
+    {L"Todi", {0, 1, 3, 6, 7, 8, 11, stop}},
+    {L"Persian", {0, 1, 4, 5, 6, 8, 11, stop}},
+    {L"Oriental", {0, 1, 4, 5, 6, 9, 10, stop}},
+    {L"PhrygianMajor", {0, 1, 4, 5, 7, 8, 10, stop}},
+    {L"DoubleHarmonic", {0, 1, 4, 5, 7, 8, 11, stop}},
+    {L"Marva", {0, 1, 4, 6, 7, 9, 11, stop}},
+    {L"Enigmatic", {0, 1, 4, 6, 8, 10, 11, stop}},
+    {L"LocrianNatural2nd", {0, 2, 3, 5, 6, 8, 10, stop}},
+    {L"NaturalMinor", {0, 2, 3, 5, 7, 8, 10, stop}},
+    {L"HarmonicMinor", {0, 2, 3, 5, 7, 8, 11, stop}},
+    {L"Dorian", {0, 2, 3, 5, 7, 9, 10, stop}},
+    {L"MelodicMinorAsc", {0, 2, 3, 5, 7, 9, 11, stop}},
+    {L"MelodicMinorDesc", {0, 2, 3, 5, 7, 8, 10, stop}},
+    {L"HungarianGypsy", {0, 2, 3, 6, 7, 8, 10, stop}},
+    {L"HungarianMinor", {0, 2, 3, 6, 7, 8, 11, stop}},
+    {L"Romanian", {0, 2, 3, 6, 7, 9, 10, stop}},
+    {L"LocrianMajor", {0, 2, 4, 5, 6, 8, 10, stop}},
+    {L"Hindu", {0, 2, 4, 5, 7, 8, 10, stop}},
+    {L"Ethiopian", {0, 2, 4, 5, 7, 8, 11, stop}},
+    {L"Mixolydian", {0, 2, 4, 5, 7, 9, 10, stop}},
+    {L"Major", {0, 2, 4, 5, 7, 9, 11, stop}},
+    {L"MajorBebop", {0, 2, 4, 5, 7, 8, 9, 11, stop}},
+    {L"MinorBebop", {0, 2, 3, 4, 5, 7, 9, 10, stop}},
+    {L"MixolydianAugmented", {0, 2, 4, 5, 8, 9, 10, stop}},
+    {L"HarmonicMajor", {0, 2, 4, 5, 8, 9, 11, stop}},
+    {L"LydianMinor", {0, 2, 4, 6, 7, 8, 10, stop}},
+    {L"LydianDominant", {0, 2, 4, 6, 7, 9, 10, stop}},
+    {L"Lydian", {0, 2, 4, 6, 7, 9, 11, stop}},
+    {L"LydianAugmented", {0, 2, 4, 6, 8, 10, 11, stop}},
+    {L"LydianWholetone", {0, 2, 4, 6, 8, 10, 11, stop}},
+    {L"RockNRoll", {0, 3, 4, 5, 7, 9, 10, stop}},
+    {L"HungarianMajor", {0, 3, 4, 6, 7, 9, 10, stop}},
+    {L"Balinese", {0, 1, 3, 7, 8, stop}},
+    {L"Pelog", {0, 1, 3, 7, 10, stop}},
+    {L"Iwato", {0, 1, 5, 6, 10, stop}},
+    {L"Japanese", {0, 1, 5, 7, 8, stop}},
+    {L"Insen", {0, 1, 5, 7, 10, stop}},
+    {L"Hirajoshi", {0, 2, 3, 7, 8, stop}},
+    {L"PentatonicMajor", {0, 2, 4, 7, 9, stop}},
+    {L"Egyptian", {0, 2, 5, 7, 10, stop}},
+    {L"PentatonicMinor", {0, 3, 5, 7, 10, stop}},
+    {L"Chinese", {0, 4, 6, 7, 11, stop}},
 };
 
 } // namespace
 
 ScaleLibrary::ScaleLibrary() {
     for (const ScaleRow& row : scaleRows) {
-        int mask[12];
-        for (int i = 0; i < 12; ++i)
-            mask[i] = row.semitones[i] == 'x' ? 1 : 0;
+        int mask[12] = {};
+        for (int i = 0; i < 12 && row.semitones[i] >= 0; ++i)
+            mask[row.semitones[i]] = 1;
         addScale(row.name, mask);
     }
 }

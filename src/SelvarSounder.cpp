@@ -4,6 +4,8 @@
 #include "src/synth/FlushDenormals.h"
 #include "src/synth/SynthPresets.h"
 
+#include "src/synth/FastTanh.h"
+
 #include <cmath>
 
 SelvarSounder::SelvarSounder()
@@ -108,7 +110,7 @@ void SelvarSounder::renderPiece(float* output, int frames) {
     const float drive = 0.9f;
     const float pi = 3.14159265358979f;
     for (int i = 0; i < n; ++i)
-        output[i] = std::tanh(output[i] * drive * pi) * 0.99f;
+        output[i] = fastTanh(output[i] * drive * pi) * 0.99f;
 
     if (masterLevel < 1.0f) {
         for (int j = 0; j < frames; ++j) {

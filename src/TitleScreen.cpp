@@ -133,7 +133,10 @@ void TitleScreen::placeCursors() {
     FancyImage& swingSeat = swingImages[1];
     switch (selection) {
     case TimeAttack:
-        clockHand.queueRotation(twoPi, 0.001f, FancyImage::Linear, 0.0f, true, true);
+        // "P1Up" on Time Attack places the cursors again: a hand that turns
+        // already keeps its one looping step rather than gathering more.
+        if (clockHand.rotationQueue.empty())
+            clockHand.queueRotation(twoPi, 0.001f, FancyImage::Linear, 0.0f, true, true);
         swingSeat.setRotation(0.0f);
         break;
     case Playground:

@@ -1,5 +1,7 @@
 #include "src/synth/DroneVoice.h"
 
+#include "src/synth/FastTanh.h"
+
 #include <cmath>
 
 namespace {
@@ -29,7 +31,7 @@ void DroneVoice::render(float* stereo, int frames) {
         if (!panTween.isDone())
             panTween.update(1.0f);
         const float x = s;
-        float y = x + ((0.5f * (1.0f - shape) + 0.5f) * std::tanh(pi * x) - x) * shape;
+        float y = x + ((0.5f * (1.0f - shape) + 0.5f) * fastTanh(pi * x) - x) * shape;
         y = y * level;
         stereo[2 * j] += (1.0f - pan) * y;
         stereo[2 * j + 1] += pan * y;

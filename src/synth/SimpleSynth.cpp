@@ -2,6 +2,8 @@
 
 #include "helper/Random.h"
 
+#include "src/synth/FastTanh.h"
+
 #include <cmath>
 
 namespace {
@@ -270,7 +272,7 @@ void SimpleSynth::render(float* stereo, int frames) {
         filter.setCutoffAndResonance(cutoff, filterRes);
         const float filtered = filter.process(oscillator);
 
-        const float v = std::tanh(distGain * filtered) * amplitude * (level * 0.25f * velocity);
+        const float v = fastTanh(distGain * filtered) * amplitude * (level * 0.25f * velocity);
         stereo[2 * j] += v;
         stereo[2 * j + 1] += v;
     }

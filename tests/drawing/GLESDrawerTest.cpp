@@ -304,6 +304,11 @@ TEST_F(GLESDrawerTest, BadInputIsLoggedAndMakesOrDrawsNothing) {
     EXPECT_TRUE(log.contains("GLESDrawer: Could not load image narrow Its size is 0x4"));
     EXPECT_TRUE(log.contains("GLESDrawer: Could not load image flat Its size is 4x-2"));
     EXPECT_EQ(log.count("GLESDrawer: Could not load texture atlas: it has no regions."), 2);
+    // A repeated name makes nothing and reports no second success.
+    d().loadSingleImage(solidPixels(2, 2, 255, 255, 255, 255), 2, 2, L"twice");
+    d().loadSingleImage(solidPixels(2, 2, 255, 255, 255, 255), 2, 2, L"twice");
+    EXPECT_EQ(log.count("GLESDrawer: Single image twice loaded."), 1);
+    EXPECT_TRUE(log.contains("GLESDrawer: Image twice is already loaded; the first is kept."));
     EXPECT_EQ(d().getImageInfo(L"null"), nullptr);
     EXPECT_EQ(d().getImageInfo(L"narrow"), nullptr);
     EXPECT_EQ(d().getImageInfo(L"flat"), nullptr);

@@ -175,6 +175,7 @@ Screen DrawerFixture::read() {
 
 Screen DrawerFixture::finishFrame() {
     Screen screen = read();
+    EXPECT_EQ(firstGLError(), 0u) << "OpenGL error after the frame's drawing";
     drawer->endFrame();
     window->swap();
     return screen;

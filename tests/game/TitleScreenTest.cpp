@@ -272,6 +272,10 @@ TEST_F(TitleFixture, CursorsAndIconsFollowTheSelection) {
             EXPECT_EQ(seat.rotation, 0.0f);
         }
     }
+    // Holding up on Time Attack keeps the hand's one turning step.
+    for (int i = 0; i < 50; ++i)
+        title->actionPressed(L"P1Up", L"", 0);
+    EXPECT_EQ(title->clockImages[1].rotationQueue.size(), 1u);
     // "P1Left" on Time Attack and "P1Right" on Playground change nothing.
     title->actionPressed(L"P1Left", L"", 0);
     EXPECT_EQ(title->selection, 0);

@@ -1,0 +1,190 @@
+#include "src/synth/Granulator.h"
+#include "helper/Random.h"
+#include "tests/synth/SynthTestSupport.h"
+
+#include <climits>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+using namespace SynthTest;
+
+namespace {
+
+std::unique_ptr<Granulator> granulator(float density, float seconds, float pitch,
+                                       int maxFrames = 88200) {
+    auto g = std::make_unique<Granulator>();
+    g->setDensity(density);
+    g->setGrainLength(seconds);
+    g->setPitch(pitch);
+    g->setMaxFrames(maxFrames);
+    return g;
+}
+
+std::vector<float> noise(int frames, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    for (float& v : out)
+        v = value(random);
+    return out;
+}
+
+} // namespace
+
+TEST(Granulator, WindowRisesHoldsAndFalls) {
+    auto g = std::make_unique<Granulator>();
+    const float* w = g->getWindow();
+    EXPECT_EQ(w[0], 0.0f);
+    EXPECT_FLOAT_EQ(w[58800], 0.5f);
+    for (int n = 117600; n < 235200; n += 997)
+        EXPECT_EQ(w[n], 1.0f) << n;
+    EXPECT_EQ(w[235199], 1.0f);
+    EXPECT_LT(w[352799], 1e-9f);
+    // 2-second grains start about 0.854 up the rise.
+    EXPECT_NEAR(w[88200], 0.854f, 0.001f);
+    for (int n = 1; n < 117600; n += 1013)
+        EXPECT_NEAR(w[n], w[352800 - n], 1e-6f) << n;
+}
+
+TEST(Granulator, FirstFrameStartsAGrainAndOutputIsGrainsOnly) {
+    Random::getInstance()->setCounter(100);
+    auto g = granulator(0.001f, 0.5f, 1.0f);
+    EXPECT_EQ(g->getCountdown(), 0);
+    std::vector<float> in = noise(1, 1);
+    g->process(in.data(), 1);
+    EXPECT_EQ(g->activeGrains(), 1);
+    EXPECT_TRUE(g->grain(0).active);
+    EXPECT_EQ(g->grain(0).startFrame, 0);
+    EXPECT_EQ(g->grain(0).length, 22050.0f);
+    // Its reading lies in the silent past: the input does not come through.
+    EXPECT_EQ(in[0], 0.0f);
+    EXPECT_EQ(in[1], 0.0f);
+}
+
+TEST(Granulator, NoActiveGrainGivesSilence) {
+    Random::getInstance()->setCounter(5000);
+    auto g = granulator(0.001f, 0.05f, 1.0f);
+    int silentCalls = 0;
+    for (int call = 0; call < 200 && silentCalls == 0; ++call) {
+        const bool idle = g->activeGrains() == 0 && g->getCountdown() > 1024;
+        std::vector<float> in = noise(1024, call);
+        g->process(in.data(), 1024);
+        if (idle) {
+            EXPECT_EQ(peak(in), 0.0f) << call;
+            ++silentCalls;
+        }
+    }
+    EXPECT_EQ(silentCalls, 1);
+}
+
+TEST(Granulator, GainFollowsTheNumberOfGrains) {
+    // A counter at which the second grain waits long enough for the first
+    // to be heard alone.
+    int counter = 77;
+    std::unique_ptr<Granulator> one;
+    std::vector<float> buffer = noise(4096, 2);
+    do {
+        Random::getInstance()->setCounter(counter++);
+        one = granulator(0.001f, 1.0f, 1.0f);
+        one->process(buffer.data(), 4096);
+    } while (one->getCountdown() < 5 * 4096);
+    EXPECT_EQ(one->activeGrains(), 1);
+    // From 0 the gain approaches 1 by 0.1 % per frame and snaps within 1e-4.
+    EXPECT_NEAR(one->getGain(), 1.0f - std::pow(0.999f, 4096.0f), 1e-3f);
+    for (int i = 0; i < 4; ++i)
+        one->process(buffer.data(), 4096);
+    EXPECT_EQ(one->getGain(), 1.0f);
+
+    auto full = granulator(1.0f, 2.0f, 2.0f);
+    for (int i = 0; i < 40; ++i) {
+        buffer = noise(4096, 10 + i);
+        full->process(buffer.data(), 4096);
+    }
+    EXPECT_EQ(full->activeGrains(), 32);
+    EXPECT_EQ(full->getGain(), 1.0f / std::sqrt(32.0f));
+}
+
+TEST(Granulator, MeanSpacingFollowsDensity) {
+    Random::getInstance()->setCounter(9);
+    const float cases[][2] = {
+        {1.0f, 44100.0f / 128.0f}, {0.5f, 44100.0f / 10.6f}, {0.0f, 92000.0f}, {-3.0f, 92000.0f}};
+    for (const auto& c : cases) {
+        auto g = granulator(c[0], 1.0f, 1.0f);
+        double sum = 0.0;
+        const int draws = 20000;
+        for (int i = 0; i < draws; ++i)
+            sum += g->scheduleNextGrain(true);
+        EXPECT_NEAR(sum / draws / c[1], 1.0, 0.04) << c[0];
+    }
+}
+
+TEST(Granulator, ADrawOfZeroGivesAFiniteSpacing) {
+    // At this counter the next draw is exactly 0, whose -ln is infinite.
+    Random::getInstance()->setCounter(2676097);
+    EXPECT_EQ(Random::getInstance()->getFloat(1.0f), 0.0f);
+
+    auto g = granulator(1.0f, 2.0f, 2.0f);
+    Random::getInstance()->setCounter(2676097);
+    const int interval = g->scheduleNextGrain(true);
+    // The longest wait the draw can otherwise give: -ln(2^-31) / 128 s.
+    EXPECT_EQ(interval, static_cast<int>(-std::log(std::ldexp(1.0, -31)) / 128.0 * 44100.0));
+    EXPECT_EQ(g->getCountdown(), interval);
+
+    // The cloud goes on: grains start again after that wait.
+    std::vector<float> buffer(2 * 4096);
+    for (int i = 0; i < 3; ++i)
+        g->process(buffer.data(), 4096);
+    EXPECT_GT(g->activeGrains(), 1);
+}
+
+TEST(Granulator, CapacityGuards) {
+    // Before setMaxFrames there is no room for the gains: silence.
+    auto unset = std::make_unique<Granulator>();
+    std::vector<float> buffer = noise(2048, 4);
+    unset->process(buffer.data(), 2048);
+    EXPECT_EQ(peak(buffer), 0.0f);
+    EXPECT_EQ(unset->activeGrains(), 0);
+
+    // More frames than the maximum are taken in pieces.
+    Random::getInstance()->setCounter(31);
+    auto small = granulator(1.0f, 0.1f, 2.0f, 64);
+    std::vector<float> long1 = noise(20000, 5);
+    small->process(long1.data(), 20000);
+    EXPECT_GT(small->activeGrains(), 0);
+    EXPECT_GT(peak(long1), 0.0f);
+
+    // Lengths of 8 s or more are held inside the window.
+    auto huge = granulator(1.0f, 30.0f, 1.0f);
+    buffer = noise(4096, 6);
+    huge->process(buffer.data(), 4096);
+    EXPECT_LT(huge->grain(0).length, 352800.0f);
+    auto negative = granulator(1.0f, -1.0f, 0.0f);
+    buffer = noise(4096, 7);
+    negative->process(buffer.data(), 4096);
+    for (float v : buffer)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(Granulator, GrainsReadThePastAtTheirPitch) {
+    // A recorded sine of 441 Hz comes back at 220.5 Hz (pitch 0.5) and
+    // 882 Hz (pitch 2); long grains, so the pool fills and the sum is steady.
+    for (float pitch : {0.5f, 2.0f}) {
+        Random::getInstance()->setCounter(12);
+        auto g = granulator(0.66f, 2.0f, pitch);
+        const int frames = 44100 * 12;
+        std::vector<float> signal(2 * static_cast<size_t>(frames));
+        for (int n = 0; n < frames; ++n)
+            signal[2 * n] = signal[2 * n + 1] =
+                0.5f * static_cast<float>(std::sin(2.0 * pi * 441.0 * n / sampleRate));
+        for (int done = 0; done < frames; done += 4096)
+            g->process(signal.data() + 2 * done, std::min(4096, frames - done));
+        std::vector<float> left = channel(signal, 0);
+        const size_t begin = 44100 * 8;
+        const double shifted = goertzel(left, 441.0 * pitch, begin, left.size());
+        const double original = goertzel(left, 441.0, begin, left.size());
+        EXPECT_GT(shifted, 100.0 * original) << pitch;
+        EXPECT_GT(shifted, 1e-4) << pitch;
+    }
+}
