@@ -151,9 +151,10 @@ private:
     // the colour premultiplied by alpha.
     void prepareImage(const ImageInfo& image, const Colour& colour, float alpha);
     void texCoord(float u, float v) const;
-    // The image's quad from (0, 0) to (width, height) with its own texture
-    // coordinates, in the current modelview.
-    void emitImageQuad(const ImageInfo& image) const;
+    // One textured quad, corners from the top-left round clockwise (on the
+    // screen), in the current modelview.
+    void emitQuad(const TwoFloats corners[4], float uLeft, float vTop, float uRight,
+                  float vBottom) const;
     const ImageInfo* findLineImage(const std::wstring& lineImage) const;
     bool bandInputsValid(const std::vector<TwoFloats>& points, const std::vector<float>& widths,
                          const std::vector<Colour>& colours, const std::vector<float>& alphas,
