@@ -1,10 +1,12 @@
 // One heavy game frame: 1,000 tinted, rotated sprites from one atlas and 100
 // lines of text in "BigFont" (Prociono at 72 points), drawn one by one and
-// through the sprite batch. Each iteration is one whole frame, finished on
+// through the sprite batch, by the shader drawer and by the fixed-function
+// drawer. Each iteration is one whole frame, finished on
 // the GPU (glFinish), so the time per iteration is the time per frame.
 #include <GL/glew.h>
 
 #include "drawing/GLESDrawer.h"
+#include "drawing/GLImmediateDrawer.h"
 #include "drawing/TextLayout.h"
 #include "src/AppSettings.h"
 
@@ -66,18 +68,34 @@ struct SpriteSheet : TextureAtlas {
     AtlasRegion parts[sheetRegions];
 };
 
-// The window, the context and a drawer with the frame's resources, made once.
+// Which drawer a benchmark measures: the shader drawer, or the
+// fixed-function one side by side with it.
+enum class Kind { Shader, Immediate };
+
+// The window, the context and a drawer with the frame's resources, made once
+// per drawer; each benchmark makes its scene's context current.
 class Scene {
 public:
-    static Scene& get() {
-        static Scene scene;
-        return scene;
+    static Scene& get(Kind kind) {
+        static Scene shader(Kind::Shader);
+        if (kind == Kind::Shader) {
+            shader.makeCurrent();
+            return shader;
+        }
+        static Scene immediate(Kind::Immediate);
+        immediate.makeCurrent();
+        return immediate;
+    }
+
+    void makeCurrent() {
+        if (context != nullptr)
+            SDL_GL_MakeCurrent(window, context);
     }
 
     bool ready = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    std::unique_ptr<GLESDrawer> drawer;
+    std::unique_ptr<Drawer> drawer;
     std::vector<Sprite> sprites;
     std::vector<std::wstring> names;
     std::vector<std::wstring> lines;
@@ -117,7 +135,7 @@ public:
     }
 
 private:
-    Scene() {
+    explicit Scene(Kind kind) {
         if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
             setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -135,9 +153,13 @@ private:
         if (context == nullptr)
             return;
         SDL_GL_SetSwapInterval(0);
-        if (!GLESDrawer::isSupported())
-            return;
-        drawer = std::make_unique<GLESDrawer>();
+        if (kind == Kind::Shader) {
+            if (!GLESDrawer::isSupported())
+                return;
+            drawer = std::make_unique<GLESDrawer>();
+        } else {
+            drawer = std::make_unique<GLImmediateDrawer>();
+        }
         AppSettings settings;
         drawer->initialise(1280, 720, settings);
         SpriteSheet sheet;
@@ -171,13 +193,13 @@ private:
 bool skipUnlessReady(benchmark::State& state, Scene& scene) {
     if (scene.ready)
         return false;
-    state.SkipWithError("no OpenGL window, shader drawer or Prociono font");
+    state.SkipWithError("no OpenGL window, drawer or Prociono font");
     return true;
 }
 
 // Sprites one by one with drawImageRotated, text from cached layouts.
-void BM_FrameOneByOne(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_FrameOneByOne(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
@@ -193,8 +215,8 @@ void BM_FrameOneByOne(benchmark::State& state) {
 }
 
 // Unrotated sprites one by one with drawImage, for the cost of the turn.
-void BM_FrameDrawImage(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_FrameDrawImage(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
@@ -210,8 +232,8 @@ void BM_FrameDrawImage(benchmark::State& state) {
 }
 
 // The batch rebuilt every frame from turned corners: moving sprites.
-void BM_FrameBatchRebuilt(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_FrameBatchRebuilt(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
@@ -231,8 +253,8 @@ void BM_FrameBatchRebuilt(benchmark::State& state) {
 }
 
 // A batch built once and drawn every frame: still scenery.
-void BM_FrameBatchStatic(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_FrameBatchStatic(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
@@ -252,8 +274,8 @@ void BM_FrameBatchStatic(benchmark::State& state) {
 }
 
 // The 100 lines alone, laid out anew each frame against drawn from cache.
-void BM_TextLaidOutEachFrame(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_TextLaidOutEachFrame(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     for (auto _ : state) {
@@ -263,8 +285,8 @@ void BM_TextLaidOutEachFrame(benchmark::State& state) {
     }
 }
 
-void BM_TextCached(benchmark::State& state) {
-    Scene& scene = Scene::get();
+void BM_TextCached(benchmark::State& state, Kind kind) {
+    Scene& scene = Scene::get(kind);
     if (skipUnlessReady(state, scene))
         return;
     for (auto _ : state) {
@@ -274,12 +296,25 @@ void BM_TextCached(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_FrameOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrameDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrameBatchRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrameBatchStatic)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TextLaidOutEachFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TextCached)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each case through both drawers. The fixed-function drawer has no batch:
+// its batch calls draw at once, so the rebuilt batch measures that, and a
+// static batch would measure nothing.
+#define BOTH_DRAWERS(bench)                                                                        \
+    BENCHMARK_CAPTURE(bench, GLESDrawer, Kind::Shader)                                             \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime();                                                                           \
+    BENCHMARK_CAPTURE(bench, GLImmediateDrawer, Kind::Immediate)                                   \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()
+
+BOTH_DRAWERS(BM_FrameOneByOne);
+BOTH_DRAWERS(BM_FrameDrawImage);
+BOTH_DRAWERS(BM_FrameBatchRebuilt);
+BENCHMARK_CAPTURE(BM_FrameBatchStatic, GLESDrawer, Kind::Shader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BOTH_DRAWERS(BM_TextLaidOutEachFrame);
+BOTH_DRAWERS(BM_TextCached);
 
 } // namespace
 
