@@ -14,10 +14,9 @@ bool videoStarted() {
         // Without a session bus SDL's attempt to reach one leaks inside
         // libdbus; the tests have no use for the bus.
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-            return false;
-        std::atexit(SDL_Quit);
-        return true;
+        // Video stays up for the whole program: shutting it down at exit
+        // unloads the OpenGL driver before the leak check can name it.
+        return SDL_Init(SDL_INIT_VIDEO) == 0;
     }();
     return started;
 }
