@@ -288,7 +288,7 @@ void GLImmediateDrawer::initialise(int windowWidth, int windowHeight, const AppS
     glEnable(GL_BLEND);
 
     if (images.find(defaultLineName) == images.end()) {
-        const ImageData line = Stb_imageLoader().loadFromMemory(LineImage::png, lineImageSize);
+        const ImageData line = Stb_imageLoader().loadFromMemory(LineImage::png, LineImage::pngSize);
         loadSingleImage(line.pixels, line.width, line.height, defaultLineName);
     }
 }

@@ -184,7 +184,6 @@ private:
     std::map<int, BlendMode*> customBlendModes;
     bool linearFiltering = true;
     bool clearEachFrame = true;
-    int lineImageSize = 144;
 
     // What this context offers beyond OpenGL 1.1; nothing calls an entry
     // point that is not there.

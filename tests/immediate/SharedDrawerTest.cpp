@@ -400,6 +400,7 @@ TEST_P(ImageTest, AtlasRegionsBecomeImagesAndAreReleasedTogether) {
     regions[1].width = 0.25f;
     regions[1].height = 0.125f;
     TestAtlas atlas(regions);
+    LogWatch padding;
     // Left half red, right half green.
     drawer->loadTextureAtlas(makePixels(512, 2048,
                                         [](int x, int) {
@@ -408,6 +409,7 @@ TEST_P(ImageTest, AtlasRegionsBecomeImagesAndAreReleasedTogether) {
                                         })
                                  .pixels,
                              512, 2048, &atlas);
+    EXPECT_FALSE(padding.contains("not power-of-two"));
     const ImageInfo& right = info(L"right");
     EXPECT_FLOAT_EQ(right.width, 128.0f);
     EXPECT_FLOAT_EQ(right.height, 256.0f);
