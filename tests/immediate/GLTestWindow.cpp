@@ -32,7 +32,10 @@ GLTestWindow::GLTestWindow(int width, int height) : w(width), h(height) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("drawer test", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    // Hidden: the back buffer is read all the same, and no other test's
+    // window on the same display is covered.
+    window =
+        SDL_CreateWindow("drawer test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window == nullptr)
         return;
     context = SDL_GL_CreateContext(window);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// An SDL window with the OpenGL context SDL gives by default (a
+// A hidden SDL window with the OpenGL context SDL gives by default (a
 // compatibility context), made current, with the attributes the
 // application asks for: 8-bit RGBA, 16-bit depth, double buffering.
 class GLTestWindow {

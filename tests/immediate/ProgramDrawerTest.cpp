@@ -117,12 +117,18 @@ public:
         return false;
     }
 
+    // The program's window, found by its process (a busy display may take
+    // a while to answer).
     std::string window() const {
-        std::istringstream in(
-            capture("xdotool search --all --pid " + std::to_string(pid) + " --name '^Selvar$'"));
-        std::string first;
-        in >> first;
-        return first;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::istringstream in(capture("xdotool search --all --pid " + std::to_string(pid) +
+                                          " --name '^Selvar$'"));
+            std::string first;
+            if (in >> first)
+                return first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::string();
     }
 
     void key(const std::string& name) const {
@@ -165,8 +171,50 @@ struct Shot {
     }
 };
 
-const int windowWidth = 1280;
-const int windowHeight = 720;
+// Half the drawing area's 1280 x 720, in the display's top-left corner,
+// clear of the windows other program tests centre on the same display.
+const int windowWidth = 640;
+const int windowHeight = 360;
+
+// Pixels of the rectangle (in drawing units) of the given darkness.
+int countIn(const Shot& shot, int left, int top, int right, int bottom, int level, bool dark) {
+    return shot.count(left / 2, top / 2, right / 2, bottom / 2, level, dark);
+}
+
+// What a screenshot shows of the title screen.
+struct TitleMeasure {
+    int titleInk = 0;
+    int white = 0;
+    int timeAttackInk = 0;
+    int playgroundInk = 0;
+    int quitInk = 0;
+    int coloured = 0;
+
+    TitleMeasure() = default;
+    explicit TitleMeasure(const Shot& shot) {
+        titleInk = countIn(shot, 330, 70, 950, 135, 40, true);
+        white = shot.count(0, 0, windowWidth, windowHeight, 235, false);
+        // The choices: "Time Attack" lower left, "Playground" lower right,
+        // "Quit" at the bottom, all black letters.
+        timeAttackInk = countIn(shot, 130, 470, 520, 535, 40, true);
+        playgroundInk = countIn(shot, 790, 470, 1145, 545, 40, true);
+        quitInk = countIn(shot, 570, 600, 710, 665, 40, true);
+        // Creatures: saturated colour somewhere.
+        for (int y = 0; y < windowHeight; y += 2)
+            for (int x = 0; x < windowWidth; x += 2) {
+                const int r = shot.channel(x, y, 0);
+                const int g = shot.channel(x, y, 1);
+                const int b = shot.channel(x, y, 2);
+                if (std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) > 60)
+                    ++coloured;
+            }
+    }
+
+    bool complete() const {
+        return titleInk > 750 && white > windowWidth * windowHeight / 4 && timeAttackInk > 500 &&
+               playgroundInk > 500 && quitInk > 200 && coloured > 200;
+    }
+};
 
 // The title screen as the fixed-function drawer draws it: white ground with
 // coloured creatures, the title in black across the top, the three choices
@@ -174,39 +222,27 @@ const int windowHeight = 720;
 void expectTitleScreenShown(Program& program, const std::string& shotName) {
     const std::string window = program.window();
     ASSERT_FALSE(window.empty());
+    capture("xdotool windowmove " + window + " 0 0");
     Shot shot;
-    int titleInk = 0;
-    int white = 0;
-    // The loading screen fades into the title; wait until the title's ink
-    // has settled.
+    TitleMeasure measure;
+    // The loading screen fades into the title. The window is raised before
+    // each look: other tests' windows on the same display may cover it.
     for (int attempt = 0; attempt < 150; ++attempt) {
+        capture("xdotool windowraise " + window);
         if (shot.take(window, windowWidth, windowHeight)) {
-            titleInk = shot.count(330, 70, 950, 135, 40, true);
-            white = shot.count(0, 0, windowWidth, windowHeight, 235, false);
-            if (titleInk > 3000 && white > windowWidth * windowHeight / 4)
+            measure = TitleMeasure(shot);
+            if (measure.complete())
                 break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     capture("import -window " + window + " " + program.home + "/" + shotName + " 2>/dev/null");
-    EXPECT_GT(titleInk, 3000) << "the title's letters";
-    EXPECT_GT(white, windowWidth * windowHeight / 4) << "the white ground";
-    // The choices: "Time Attack" lower left, "Playground" lower right, "Quit"
-    // at the bottom, all black letters.
-    EXPECT_GT(shot.count(130, 470, 520, 535, 40, true), 2000);
-    EXPECT_GT(shot.count(790, 470, 1145, 545, 40, true), 2000);
-    EXPECT_GT(shot.count(570, 600, 710, 665, 40, true), 800);
-    // Creatures: saturated colour somewhere.
-    int coloured = 0;
-    for (int y = 0; y < windowHeight; y += 4)
-        for (int x = 0; x < windowWidth; x += 4) {
-            const int r = shot.channel(x, y, 0);
-            const int g = shot.channel(x, y, 1);
-            const int b = shot.channel(x, y, 2);
-            if (std::max(r, std::max(g, b)) - std::min(r, std::min(g, b)) > 60)
-                ++coloured;
-        }
-    EXPECT_GT(coloured, 200);
+    EXPECT_GT(measure.titleInk, 750) << "the title's letters";
+    EXPECT_GT(measure.white, windowWidth * windowHeight / 4) << "the white ground";
+    EXPECT_GT(measure.timeAttackInk, 500);
+    EXPECT_GT(measure.playgroundInk, 500);
+    EXPECT_GT(measure.quitInk, 200);
+    EXPECT_GT(measure.coloured, 200) << "the creatures";
 }
 
 void quitWithEscape(Program& program) {
@@ -226,8 +262,8 @@ void quitWithEscape(Program& program) {
         EXPECT_EQ(code, 0);
 }
 
-const std::vector<std::string> windowed = {"--window", "--width", "1280",
-                                           "--height", "720",     "--debug"};
+const std::vector<std::string> windowed = {"--window", "--width", "640",
+                                           "--height", "360",     "--debug"};
 
 } // namespace
 
