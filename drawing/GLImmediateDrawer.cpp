@@ -180,7 +180,10 @@ void GLImmediateDrawer::readCapabilities() {
 bool GLImmediateDrawer::canSupport(int feature) {
     switch (feature) {
     case Shaders: {
-        const bool answer = glUniform1iARB != nullptr && hasShaderEntryPoints;
+        // The ARB shader objects answer, as the context lists them; the
+        // shader operations need the OpenGL 2.0 entry points besides.
+        const bool answer = hasExtension("GL_ARB_shader_objects") && glUniform1iARB != nullptr &&
+                            hasShaderEntryPoints;
         DEBUG_LOG(L"GLImmediateDrawer: canSupport(Shaders): " << answer);
         return answer;
     }
