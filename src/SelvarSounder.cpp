@@ -77,16 +77,25 @@ void SelvarSounder::renderPiece(float* output, int frames) {
     for (int i = 0; i < n; ++i)
         output[i] = 0.0f;
 
-    blueSynth.render(output, frames);
-    greenSynth.render(output, frames);
-    redSynth.render(output, frames);
-    mergeSynth.render(output, frames);
-    completionSynth.render(output, frames);
+    // The five banks in order blue, green, red, merge, completion, each in
+    // voice order, rendered together.
+    SimpleSynth* voices[5 * PolyphonicSynth<SimpleSynth>::voiceCount];
+    int count = 0;
+    count += blueSynth.collectActive(voices + count);
+    count += greenSynth.collectActive(voices + count);
+    count += redSynth.collectActive(voices + count);
+    count += mergeSynth.collectActive(voices + count);
+    count += completionSynth.collectActive(voices + count);
+    SimpleSynth::renderVoices(voices, count, output, frames);
     synthDelay.process(output, frames);
 
+    // Every drone whose level is above 0, in index order, rendered together.
+    DroneVoice* sounding[droneCount];
+    int drones = 0;
     for (DroneVoice& drone : droneVoices)
         if (drone.getLevel() > 0.0f)
-            drone.render(output, frames);
+            sounding[drones++] = &drone;
+    DroneVoice::renderVoices(sounding, drones, output, frames);
 
     // Both granulators get the same send; their returns skip the chorus.
     for (int i = 0; i < n; ++i) {

@@ -78,4 +78,6 @@ private:
     std::unique_ptr<float[]> gainBuffer;
     int maxFrames;
     float gain;
+    // Free grains during one call's scheduling loop.
+    int freeGrains;
 };
