@@ -1,5 +1,7 @@
 #include "sound/StereoDelay.h"
 
+#include "src/synth/FastTanh.h"
+
 #include <cmath>
 
 StereoDelay::StereoDelay()
@@ -32,7 +34,7 @@ void StereoDelay::process(float* stereo, int frames) {
         for (int channel = 0; channel < 2; ++channel) {
             float* ring = rings[channel];
             const float input = frame[channel];
-            float stored = std::tanh(ring[c] * pi * drive * 0.35f) + input;
+            float stored = fastTanh(ring[c] * pi * drive * 0.35f) + input;
             // (x + 1) - 1 rounds everything below about 6e-8 to 0, so the
             // decaying loop never reaches denormal numbers.
             stored = (stored + 1.0f) - 1.0f;

@@ -659,157 +659,185 @@ void SimpleSynth::renderLanes(SimpleSynth* const* group, int count, float* stere
     for (int l = 0; l < count; ++l)
         firstStart = start[l] < firstStart ? start[l] : firstStart;
 
-    for (int j = firstStart; j < frames; ++j) {
-        Int4 live = running & (Int4{j, j, j, j} >= startFrame);
-        if (!anyLane(running))
-            break;
-        if (!anyLane(live))
-            continue;
+    // Blocks of frames in two passes: first the oscillators and filters
+    // (their recurrences are the critical path), then the amplitude, the
+    // drive and the sum, which depend on nothing from frame to frame.
+    constexpr int block = 64;
+    Float4 filteredAt[block];
+    Float4 clockAt[block];
+    Int4 liveAt[block];
+    for (int blockStart = firstStart; blockStart < frames && anyLane(running);
+         blockStart += block) {
+        const int blockEnd = frames - blockStart < block ? frames : blockStart + block;
+        for (int j = blockStart; j < blockEnd; ++j) {
+            const int at = j - blockStart;
+            liveAt[at] = Int4{0, 0, 0, 0};
+            Int4 live = running & (Int4{j, j, j, j} >= startFrame);
+            if (!anyLane(live))
+                continue;
 
-        // The envelope clock; a lane whose clock passes its duration ends
-        // here and adds nothing.
-        const Float4 clock = envelopeTime + step;
-        envelopeTime = live ? clock : envelopeTime;
-        const Int4 ended = live & (clock > duration);
-        running &= ~ended;
-        live &= ~ended;
-        if (!anyLane(live))
-            continue;
-        const Float4 t = clock;
+            // The envelope clock; a lane whose clock passes its duration ends
+            // here and adds nothing.
+            const Float4 clock = envelopeTime + step;
+            envelopeTime = live ? clock : envelopeTime;
+            const Int4 ended = live & (clock > duration);
+            running &= ~ended;
+            live &= ~ended;
+            if (!anyLane(live))
+                continue;
+            const Float4 t = clock;
 
-        Int4 inAttack, inSustain;
-        const Float4 ampCurve = envelopeCurve(t, ampAttack, ampReleaseStart, ampRelease, slowAttack,
-                                              fastRelease, inAttack, inSustain);
-        const Float4 amplitude =
-            inAttack
-                ? ampCurve
-                : (inSustain ? splat(1.0f) : (ampRelease > 0.0f ? 1.0f - ampCurve : splat(0.0f)));
-        Int4 inFilterAttack, inFilterSustain;
-        const Float4 fltCurve =
-            envelopeCurve(t, fltAttack, fltReleaseStart, fltRelease, slowFilterAttack,
-                          fastFilterRelease, inFilterAttack, inFilterSustain);
-        const Float4 envelope =
-            inFilterAttack
-                ? envAmount * fltCurve
-                : (inFilterSustain
-                       ? envAmount
-                       : (fltRelease > 0.0f ? envAmount * (1.0f - fltCurve) : splat(0.0f)));
+            Int4 inFilterAttack, inFilterSustain;
+            const Float4 fltCurve =
+                envelopeCurve(t, fltAttack, fltReleaseStart, fltRelease, slowFilterAttack,
+                              fastFilterRelease, inFilterAttack, inFilterSustain);
+            const Float4 envelope =
+                inFilterAttack
+                    ? envAmount * fltCurve
+                    : (inFilterSustain
+                           ? envAmount
+                           : (fltRelease > 0.0f ? envAmount * (1.0f - fltCurve) : splat(0.0f)));
 
-        // Oscillators: interpolated table reads.
-        const Int4 n = truncateToInt(phase);
-        const Float4 u = phase - toFloat(n);
-        const Int4 next = n < tableLength - 1 ? n + 1 : Int4{0, 0, 0, 0};
-        const Float4 sawValue = (1.0f - u) * gather(saw, n) + u * gather(saw, next);
-        const Float4 squareValue = (1.0f - u) * gather(square, n) + u * gather(square, next);
-        Float4 oscillator = (1.0f - wave) * sawValue + wave * squareValue;
-        if (anyDetuned) {
-            const Int4 dn = truncateToInt(detunedPhase);
-            const Float4 du = detunedPhase - toFloat(dn);
-            const Int4 dnext = dn < tableLength - 1 ? dn + 1 : Int4{0, 0, 0, 0};
-            const Float4 second = (1.0f - du) * gather(saw, dn) + du * gather(saw, dnext);
-            oscillator = detuned > 0.0f ? oscillator + second * detuned : oscillator;
-        }
+            // Oscillators: interpolated table reads.
+            const Int4 n = truncateToInt(phase);
+            const Float4 u = phase - toFloat(n);
+            const Int4 next = n < tableLength - 1 ? n + 1 : Int4{0, 0, 0, 0};
+            const Float4 sawValue = (1.0f - u) * gather(saw, n) + u * gather(saw, next);
+            const Float4 squareValue = (1.0f - u) * gather(square, n) + u * gather(square, next);
+            Float4 oscillator = (1.0f - wave) * sawValue + wave * squareValue;
+            if (anyDetuned) {
+                const Int4 dn = truncateToInt(detunedPhase);
+                const Float4 du = detunedPhase - toFloat(dn);
+                const Int4 dnext = dn < tableLength - 1 ? dn + 1 : Int4{0, 0, 0, 0};
+                const Float4 second = (1.0f - du) * gather(saw, dn) + du * gather(saw, dnext);
+                oscillator = detuned > 0.0f ? oscillator + second * detuned : oscillator;
+            }
 
-        Float4 advanced = phase + phaseStep;
-        advanced = advanced >= size ? advanced - size : advanced;
-        phase = live ? advanced : phase;
-        Float4 detunedAdvanced = detunedPhase + detunedStep;
-        detunedAdvanced = detunedAdvanced >= size ? detunedAdvanced - size : detunedAdvanced;
-        detunedPhase = live ? detunedAdvanced : detunedPhase;
+            Float4 advanced = phase + phaseStep;
+            advanced = advanced >= size ? advanced - size : advanced;
+            phase = live ? advanced : phase;
+            Float4 detunedAdvanced = detunedPhase + detunedStep;
+            detunedAdvanced = detunedAdvanced >= size ? detunedAdvanced - size : detunedAdvanced;
+            detunedPhase = live ? detunedAdvanced : detunedPhase;
 
-        // The filter's cutoff follows the envelope; its coefficients are
-        // recomputed only where the cutoff or resonance changed.
-        const Float4 cutoff = envelope >= 0.0f ? base + envelope * (11025.0f - base) + 50.0f
-                                               : base + envelope * base + 50.0f;
-        const Int4 changed = live & ((cutoff != lastCutoff) | (resonanceArgument != lastResonance));
-        if (anyLane(changed)) {
-            const bool allChanged = allLanes(changed);
-            lastCutoff = changed ? cutoff : lastCutoff;
-            lastResonance = changed ? resonanceArgument : lastResonance;
-            const Float4 floored = cutoff < 50.0f ? splat(50.0f) : cutoff;
-            Double4 newCutoff;
-            widen(floored, newCutoff);
-            const Double4 f = 2.0 * newCutoff / 44100.0;
-            const Double4 newP = f * (1.8 - 0.8 * f);
-            const Double4 newK = 2.0 * newP - 1.0;
-            const Double4 tt = (1.0 - newP) * 1.386249;
-            const Double4 newR =
-                resonanceValue * (tt * tt + 12.0 + 6.0 * tt) / (tt * tt + 12.0 - 6.0 * tt);
-            for (int l = 0; l < count; ++l) {
-                if (changed[l]) {
-                    voice[l]->filter.cutoff = newCutoff[l];
-                    voice[l]->filter.resonance = resonanceValue[l];
+            // The filter's cutoff follows the envelope; its coefficients are
+            // recomputed only where the cutoff or resonance changed.
+            const Float4 cutoff = envelope >= 0.0f ? base + envelope * (11025.0f - base) + 50.0f
+                                                   : base + envelope * base + 50.0f;
+            const Int4 changed =
+                live & ((cutoff != lastCutoff) | (resonanceArgument != lastResonance));
+            if (anyLane(changed)) {
+                const bool allChanged = allLanes(changed);
+                lastCutoff = changed ? cutoff : lastCutoff;
+                lastResonance = changed ? resonanceArgument : lastResonance;
+                const Float4 floored = cutoff < 50.0f ? splat(50.0f) : cutoff;
+                Double4 newCutoff;
+                widen(floored, newCutoff);
+                const Double4 f = 2.0 * newCutoff / 44100.0;
+                const Double4 newP = f * (1.8 - 0.8 * f);
+                const Double4 newK = 2.0 * newP - 1.0;
+                const Double4 tt = (1.0 - newP) * 1.386249;
+                const Double4 newR =
+                    resonanceValue * (tt * tt + 12.0 + 6.0 * tt) / (tt * tt + 12.0 - 6.0 * tt);
+                for (int l = 0; l < count; ++l) {
+                    if (changed[l]) {
+                        voice[l]->filter.cutoff = newCutoff[l];
+                        voice[l]->filter.resonance = resonanceValue[l];
+                    }
+                }
+                if (allChanged) {
+                    p = newP;
+                    k = newK;
+                    r = newR;
+                } else {
+                    Long4 wide;
+                    widen(changed, wide);
+                    p = wide ? newP : p;
+                    k = wide ? newK : k;
+                    r = wide ? newR : r;
                 }
             }
-            if (allChanged) {
-                p = newP;
-                k = newK;
-                r = newR;
+
+            // Four ladder filters side by side, each with the checks of
+            // LadderFilter::process.
+            Double4 input;
+            widen(oscillator, input);
+            const Double4 newX = input - r * y4;
+            const Long4 badX = ~((newX - newX) == 0.0);
+            const Double4 n1 = newX * p + x * p - k * y1;
+            const Double4 n2 = n1 * p + y1 * p - k * y2;
+            const Double4 n3 = n2 * p + y2 * p - k * y3;
+            const Double4 n4 = n3 * p + y3 * p - k * y4;
+            const Long4 nan4 = n4 != n4;
+            const Double4 clippedNow = n4 - n4 * n4 * n4 / 6.0;
+            const Float4 resultNow = narrow(clippedNow);
+            Float4 filtered = resultNow;
+            const Int4 finite = (resultNow - resultNow) == 0.0f;
+            const bool anyNan = (nan4[0] | nan4[1] | nan4[2] | nan4[3]) != 0;
+            const bool anyBadX = (badX[0] | badX[1] | badX[2] | badX[3]) != 0;
+            if (allLanes(live) && allLanes(finite) && !anyNan && !anyBadX) {
+                // The common case: every lane sounds and stays finite.
+                y1 = n1;
+                y2 = n2;
+                y3 = n3;
+                y4 = clippedNow;
+                x = newX;
             } else {
-                Long4 wide;
-                widen(changed, wide);
-                p = wide ? newP : p;
-                k = wide ? newK : k;
-                r = wide ? newR : r;
+                // A NaN last stage clears the state before the clip; a
+                // non-finite input or result clears it and gives 0.
+                const Double4 s1 = nan4 ? zero : n1;
+                const Double4 s2 = nan4 ? zero : n2;
+                const Double4 s3 = nan4 ? zero : n3;
+                const Double4 s4 = nan4 ? zero : n4;
+                const Double4 clipped = s4 - s4 * s4 * s4 / 6.0;
+                const Float4 result = narrow(clipped);
+                const Int4 badResult = ~((result - result) == 0.0f) | narrow(badX);
+                Long4 wideBad;
+                widen(badResult, wideBad);
+                Long4 wideLive;
+                widen(live, wideLive);
+                const Long4 keep = wideLive & ~wideBad;
+                const Long4 clear = wideLive & wideBad;
+                y1 = keep ? s1 : (clear ? zero : y1);
+                y2 = keep ? s2 : (clear ? zero : y2);
+                y3 = keep ? s3 : (clear ? zero : y3);
+                y4 = keep ? clipped : (clear ? zero : y4);
+                const Double4 xAfter = badX ? zero : newX;
+                x = wideLive ? xAfter : x;
+                filtered = badResult ? splat(0.0f) : result;
             }
+
+            filteredAt[at] = filtered;
+            clockAt[at] = t;
+            liveAt[at] = live;
         }
 
-        // Four ladder filters side by side, each with the checks of
-        // LadderFilter::process.
-        Double4 input;
-        widen(oscillator, input);
-        const Double4 newX = input - r * y4;
-        const Long4 badX = ~((newX - newX) == 0.0);
-        const Double4 n1 = newX * p + x * p - k * y1;
-        const Double4 n2 = n1 * p + y1 * p - k * y2;
-        const Double4 n3 = n2 * p + y2 * p - k * y3;
-        const Double4 n4 = n3 * p + y3 * p - k * y4;
-        const Long4 nan4 = n4 != n4;
-        const Double4 clippedNow = n4 - n4 * n4 * n4 / 6.0;
-        const Float4 resultNow = narrow(clippedNow);
-        Float4 filtered = resultNow;
-        const Int4 finite = (resultNow - resultNow) == 0.0f;
-        const bool anyNan = (nan4[0] | nan4[1] | nan4[2] | nan4[3]) != 0;
-        const bool anyBadX = (badX[0] | badX[1] | badX[2] | badX[3]) != 0;
-        if (allLanes(live) && allLanes(finite) && !anyNan && !anyBadX) {
-            // The common case: every lane sounds and stays finite.
-            y1 = n1;
-            y2 = n2;
-            y3 = n3;
-            y4 = clippedNow;
-            x = newX;
-        } else {
-            // A NaN last stage clears the state before the clip; a
-            // non-finite input or result clears it and gives 0.
-            const Double4 s1 = nan4 ? zero : n1;
-            const Double4 s2 = nan4 ? zero : n2;
-            const Double4 s3 = nan4 ? zero : n3;
-            const Double4 s4 = nan4 ? zero : n4;
-            const Double4 clipped = s4 - s4 * s4 * s4 / 6.0;
-            const Float4 result = narrow(clipped);
-            const Int4 badResult = ~((result - result) == 0.0f) | narrow(badX);
-            Long4 wideBad;
-            widen(badResult, wideBad);
-            Long4 wideLive;
-            widen(live, wideLive);
-            const Long4 keep = wideLive & ~wideBad;
-            const Long4 clear = wideLive & wideBad;
-            y1 = keep ? s1 : (clear ? zero : y1);
-            y2 = keep ? s2 : (clear ? zero : y2);
-            y3 = keep ? s3 : (clear ? zero : y3);
-            y4 = keep ? clipped : (clear ? zero : y4);
-            const Double4 xAfter = badX ? zero : newX;
-            x = wideLive ? xAfter : x;
-            filtered = badResult ? splat(0.0f) : result;
-        }
-
-        const Float4 value = fastTanh(drive * filtered) * amplitude * loudness;
-        float* frame = stereo + 2 * j;
-        for (int l = 0; l < count; ++l) {
-            if (live[l]) {
-                frame[0] += value[l];
-                frame[1] += value[l];
+        for (int j = blockStart; j < blockEnd; ++j) {
+            const int at = j - blockStart;
+            const Int4 live = liveAt[at];
+            if (!anyLane(live))
+                continue;
+            const Float4 t = clockAt[at];
+            Int4 inAttack, inSustain;
+            const Float4 ampCurve = envelopeCurve(t, ampAttack, ampReleaseStart, ampRelease,
+                                                  slowAttack, fastRelease, inAttack, inSustain);
+            const Float4 amplitude =
+                inAttack ? ampCurve
+                         : (inSustain ? splat(1.0f)
+                                      : (ampRelease > 0.0f ? 1.0f - ampCurve : splat(0.0f)));
+            const Float4 value = fastTanh(drive * filteredAt[at]) * amplitude * loudness;
+            // Added lane by lane in voice order, as the voices would add.
+            float* frame = stereo + 2 * j;
+            float left = frame[0];
+            float right = frame[1];
+            for (int l = 0; l < count; ++l) {
+                if (live[l]) {
+                    left += value[l];
+                    right += value[l];
+                }
             }
+            frame[0] = left;
+            frame[1] = right;
         }
     }
 
