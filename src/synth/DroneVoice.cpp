@@ -112,19 +112,10 @@ void DroneVoice::renderLanes(DroneVoice* const* group, int count, float* stereo,
     const bool shaped = anyLane(amount != 0.0f);
     const Float4 piLanes = splat(pi);
 
-    for (int j = 0; j < frames; ++j) {
-        sine = sine - coefficient * cosine;
-        cosine = cosine + coefficient * sine;
-        if (anyLane(levelProgress < 1.0f))
-            stepTweens(level, levelProgress, levelSpeed, levelFrom, levelTo, true);
-        if (anyLane(panProgress < 1.0f))
-            stepTweens(pan, panProgress, panSpeed, panFrom, panTo, false);
-        const Float4 x = sine;
-        const Float4 bent = shaped ? fastTanh(piLanes * x) : splat(0.0f);
-        const Float4 y = (x + (bend * bent - x) * amount) * level;
-        const Float4 left = (1.0f - pan) * y;
-        const Float4 right = pan * y;
-        float* frame = stereo + 2 * j;
+    // Adds one frame of the four lanes, lane by lane in voice order.
+    auto add = [count](float* frame, Float4 y, Float4 panNow) {
+        const Float4 left = (1.0f - panNow) * y;
+        const Float4 right = panNow * y;
         float sumLeft = frame[0];
         float sumRight = frame[1];
         for (int l = 0; l < count; ++l) {
@@ -133,6 +124,48 @@ void DroneVoice::renderLanes(DroneVoice* const* group, int count, float* stereo,
         }
         frame[0] = sumLeft;
         frame[1] = sumRight;
+    };
+
+    if (!shaped) {
+        for (int j = 0; j < frames; ++j) {
+            sine = sine - coefficient * cosine;
+            cosine = cosine + coefficient * sine;
+            if (anyLane(levelProgress < 1.0f))
+                stepTweens(level, levelProgress, levelSpeed, levelFrom, levelTo, true);
+            if (anyLane(panProgress < 1.0f))
+                stepTweens(pan, panProgress, panSpeed, panFrom, panTo, false);
+            const Float4 x = sine;
+            add(stereo + 2 * j, (x + (bend * splat(0.0f) - x) * amount) * level, pan);
+        }
+    } else {
+        // Blocks of frames in passes: the oscillators and glides (the
+        // recurrences), then the tanh of every frame (independent of each
+        // other), then the shaping and the sum.
+        constexpr int block = 64;
+        Float4 sineAt[block], levelAt[block], panAt[block], bentAt[block];
+        for (int first = 0; first < frames; first += block) {
+            const int length = frames - first < block ? frames - first : block;
+            const bool levelMoves = anyLane(levelProgress < 1.0f);
+            const bool panMoves = anyLane(panProgress < 1.0f);
+            for (int j = 0; j < length; ++j) {
+                sine = sine - coefficient * cosine;
+                cosine = cosine + coefficient * sine;
+                sineAt[j] = sine;
+                if (levelMoves)
+                    stepTweens(level, levelProgress, levelSpeed, levelFrom, levelTo, true);
+                if (panMoves)
+                    stepTweens(pan, panProgress, panSpeed, panFrom, panTo, false);
+                levelAt[j] = level;
+                panAt[j] = pan;
+            }
+            for (int j = 0; j < length; ++j)
+                bentAt[j] = fastTanh(piLanes * sineAt[j]);
+            for (int j = 0; j < length; ++j) {
+                const Float4 x = sineAt[j];
+                add(stereo + 2 * (first + j), (x + (bend * bentAt[j] - x) * amount) * levelAt[j],
+                    panAt[j]);
+            }
+        }
     }
 
     for (int l = 0; l < count; ++l) {

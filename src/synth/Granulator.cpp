@@ -1,7 +1,6 @@
 #include "src/synth/Granulator.h"
 
 #include "helper/Random.h"
-#include "src/synth/Lanes.h"
 
 #include <climits>
 #include <cmath>
@@ -213,77 +212,7 @@ void Granulator::processPiece(float* stereo, int frames) {
             gains[j] = gain;
         }
     }
-    // The active grains in pool order, four side by side.
-    Grain* sounding[grainCount];
-    int count = 0;
     for (Grain& g : grains)
         if (g.active)
-            sounding[count++] = &g;
-    for (int i = 0; i < count; i += laneCount)
-        renderLanes(sounding + i, count - i < laneCount ? count - i : laneCount, stereo, frames,
-                    gains);
-}
-
-void Granulator::renderLanes(Grain* const* group, int count, float* stereo, int frames,
-                             const float* gains) {
-    // The same steps as Grain::render for up to four grains; lanes beyond
-    // count shadow the first grain and are neither added nor written back.
-    const Grain* g[laneCount];
-    for (int l = 0; l < laneCount; ++l)
-        g[l] = group[l < count ? l : 0];
-    Float4 remaining = {g[0]->remaining, g[1]->remaining, g[2]->remaining, g[3]->remaining};
-    Float4 position = {g[0]->position, g[1]->position, g[2]->position, g[3]->position};
-    const Float4 step = {g[0]->pitch, g[1]->pitch, g[2]->pitch, g[3]->pitch};
-    const Int4 start = {g[0]->startFrame, g[1]->startFrame, g[2]->startFrame, g[3]->startFrame};
-    int first = frames;
-    for (int l = 0; l < laneCount; ++l)
-        first = start[l] < first ? start[l] : first;
-    const float* ringLeft = rings.get();
-    const float* ringRight = ringLeft + ringSize;
-    const float* table = window.get();
-    const float end = static_cast<float>(ringSize);
-    Int4 running = {-1, -1, -1, -1};
-
-    for (int j = first; j < frames; ++j) {
-        const Int4 live = running & (Int4{j, j, j, j} >= start);
-        if (!anyLane(live)) {
-            if (!anyLane(running))
-                break;
-            continue;
-        }
-        // A lane that has ended or not begun reads entry 0 (unused).
-        const Int4 w = live ? truncateToInt(remaining) : Int4{0, 0, 0, 0};
-        const Int4 k = truncateToInt(position);
-        const Float4 a = Float4{table[w[0]], table[w[1]], table[w[2]], table[w[3]]} * gains[j];
-        const Float4 left =
-            Float4{ringLeft[k[0]], ringLeft[k[1]], ringLeft[k[2]], ringLeft[k[3]]} * a;
-        const Float4 right =
-            Float4{ringRight[k[0]], ringRight[k[1]], ringRight[k[2]], ringRight[k[3]]} * a;
-        float* frame = stereo + 2 * j;
-        float sumLeft = frame[0];
-        float sumRight = frame[1];
-        for (int l = 0; l < count; ++l) {
-            if (live[l]) {
-                sumLeft += left[l];
-                sumRight += right[l];
-            }
-        }
-        frame[0] = sumLeft;
-        frame[1] = sumRight;
-
-        Float4 moved = position + step;
-        moved = moved >= end ? moved - end : moved;
-        position = live ? moved : position;
-        const Float4 rest = remaining - step;
-        remaining = live ? rest : remaining;
-        running &= ~(live & (rest <= 0.0f));
-    }
-
-    for (int l = 0; l < count; ++l) {
-        Grain& grain = *group[l];
-        grain.remaining = remaining[l];
-        grain.position = position[l];
-        grain.active = running[l] != 0;
-        grain.startFrame = 0;
-    }
+            g.render(stereo, frames, gains);
 }
