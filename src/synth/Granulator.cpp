@@ -36,6 +36,57 @@ void Grain::render(float* stereo, int frames, const float* gainBuffer) {
     startFrame = 0;
 }
 
+void Grain::renderTwo(Grain& a, Grain& b, float* stereo, int frames, const float* gainBuffer) {
+    const float* ringLeft = a.ring;
+    const float* ringRight = a.ring + Granulator::ringSize;
+    const float* windowTable = a.window;
+    const float end = static_cast<float>(Granulator::ringSize);
+    const float stepA = a.pitch, stepB = b.pitch;
+    float leftA = a.remaining, atA = a.position;
+    float leftB = b.remaining, atB = b.position;
+    bool soundingA = a.active, soundingB = b.active;
+    const int startA = a.startFrame, startB = b.startFrame;
+    for (int j = startA < startB ? startA : startB; j < frames && (soundingA || soundingB); ++j) {
+        float* frame = stereo + 2 * j;
+        float sumLeft = frame[0];
+        float sumRight = frame[1];
+        if (soundingA && j >= startA) {
+            const float w = windowTable[static_cast<int>(leftA)] * gainBuffer[j];
+            const int k = static_cast<int>(atA);
+            sumLeft += ringLeft[k] * w;
+            sumRight += ringRight[k] * w;
+            atA += stepA;
+            if (atA >= end)
+                atA -= end;
+            leftA -= stepA;
+            if (leftA <= 0.0f)
+                soundingA = false;
+        }
+        if (soundingB && j >= startB) {
+            const float w = windowTable[static_cast<int>(leftB)] * gainBuffer[j];
+            const int k = static_cast<int>(atB);
+            sumLeft += ringLeft[k] * w;
+            sumRight += ringRight[k] * w;
+            atB += stepB;
+            if (atB >= end)
+                atB -= end;
+            leftB -= stepB;
+            if (leftB <= 0.0f)
+                soundingB = false;
+        }
+        frame[0] = sumLeft;
+        frame[1] = sumRight;
+    }
+    a.remaining = leftA;
+    a.position = atA;
+    a.active = soundingA;
+    a.startFrame = 0;
+    b.remaining = leftB;
+    b.position = atB;
+    b.active = soundingB;
+    b.startFrame = 0;
+}
+
 Granulator::Granulator()
     : density(0.5f), grainLength(1.0f), pitch(1.0f), grains(), window(new float[ringSize]),
       rings(new float[2 * ringSize]()), writeIndex(0), countdown(0), gainBuffer(), maxFrames(0),
@@ -212,7 +263,16 @@ void Granulator::processPiece(float* stereo, int frames) {
             gains[j] = gain;
         }
     }
+    // Grains in pool order, two at a time: the same sums, with two
+    // position recurrences in flight instead of one.
+    Grain* sounding[grainCount];
+    int count = 0;
     for (Grain& g : grains)
         if (g.active)
-            g.render(stereo, frames, gains);
+            sounding[count++] = &g;
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        Grain::renderTwo(*sounding[i], *sounding[i + 1], stereo, frames, gains);
+    if (i < count)
+        sounding[i]->render(stereo, frames, gains);
 }

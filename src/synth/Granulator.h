@@ -8,6 +8,9 @@ public:
     // Adds the grain into the buffer from startFrame on; the grain ends when
     // its remaining length runs out.
     void render(float* stereo, int frames, const float* gainBuffer);
+    // Renders a, then b, into the buffer (a before b in every frame's sum),
+    // both in one pass.
+    static void renderTwo(Grain& a, Grain& b, float* stereo, int frames, const float* gainBuffer);
 
     // The left ring; the right ring lies ringSize floats further.
     const float* ring = nullptr;
