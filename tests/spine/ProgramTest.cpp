@@ -62,6 +62,14 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // In the sanitizer build the program's own exit leak check is
+            // off: Mesa unloads its software driver before the check runs,
+            // so the driver's few blocks kept until exit lose the stacks that
+            // the suppressions name. The application tests run the same
+            // start-up and shut-down in their own process with the check on.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            std::string options = sanitizer ? sanitizer : "";
+            setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
             for (const std::string& entry : environment)
                 putenv(const_cast<char*>(entry.c_str()));
             int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
