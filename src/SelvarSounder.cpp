@@ -1,15 +1,58 @@
 #include "src/SelvarSounder.h"
 
-#include <cstring>
+#include "helper/Random.h"
+#include "src/synth/FlushDenormals.h"
+#include "src/synth/SynthPresets.h"
 
-// A first, silent build of the sounder: it constructs, renders silence and
-// takes every event as a no-op, so the game can link against it while the
-// synthesis is filled in.
+#include <cmath>
 
-SelvarSounder::SelvarSounder() {
+SelvarSounder::SelvarSounder()
+    : droneVoices(), blueSynth(), greenSynth(), redSynth(), mergeSynth(), completionSynth(),
+      synthDelay(), mainDelay(), lowGranulator(), highGranulator(), chorus(), bitCrusher(),
+      flanger(), resonatorBank(), sendLevel(0.2f), lowSend(), highSend(), scales(), scaleNotes(),
+      scaleName(), lock(), masterLevel(1.0f), masterFade(&masterLevel, 0.000015f) {
     numInputChannels = 0;
     numOutputChannels = 2;
     sampleRate = 44100.0;
+    masterFade.progress = 1.0f;
+
+    scales.setCandidateScales(
+        {L"Major", L"Lydian", L"Mixolydian", L"Phrygian", L"PentatonicMajor"});
+    // A base note from 48 to 59 (C3 to B3), each about equally likely.
+    const double r = Random::getInstance()->getFloat(1.0f);
+    const int baseNote = 48 + static_cast<int>(11.999900000002526 * r);
+    scales.getNotes(scaleNotes, baseNote, 2, scaleName);
+
+    blueSynth.setParameters(SynthPresets::valueCount, SynthPresets::blue);
+    greenSynth.setParameters(SynthPresets::valueCount, SynthPresets::green);
+    redSynth.setParameters(SynthPresets::valueCount, SynthPresets::red);
+    mergeSynth.setParameters(SynthPresets::valueCount, SynthPresets::merge);
+    completionSynth.setParameters(SynthPresets::valueCount, SynthPresets::completion);
+
+    synthDelay.setDelayTime(0.25f);
+    synthDelay.setFeedback(0.5f);
+    synthDelay.setMix(0.33f);
+    mainDelay.setDelayTime(0.66f);
+    mainDelay.setFeedback(0.5f);
+    mainDelay.setMix(0.25f);
+
+    lowGranulator.setDensity(0.66f);
+    lowGranulator.setGrainLength(2.0f);
+    lowGranulator.setPitch(0.5f);
+    lowGranulator.setMaxFrames(maxFrames);
+    highGranulator.setDensity(1.0f);
+    highGranulator.setGrainLength(2.0f);
+    highGranulator.setPitch(2.0f);
+    highGranulator.setMaxFrames(maxFrames);
+
+    // The crusher's mix is 0 from the third frame on: it passes the signal.
+    bitCrusher.setBits(4.0f);
+    bitCrusher.setHoldRate(0.1f);
+    bitCrusher.setMix(0.0f, false);
+
+    resonatorBank.setMix(0.33f);
+    resonatorBank.setGain(0.025f);
+    chorus.setWet(1.0f);
 }
 
 SelvarSounder::~SelvarSounder() = default;
@@ -17,25 +60,201 @@ SelvarSounder::~SelvarSounder() = default;
 void SelvarSounder::process(const float*, float* output, int frames) {
     if (output == nullptr || frames <= 0)
         return;
-    std::memset(output, 0, sizeof(float) * 2 * static_cast<size_t>(frames));
+    FlushDenormals flush;
+    ScopedLock hold(lock);
+    while (frames > 0) {
+        const int piece = frames < maxFrames ? frames : maxFrames;
+        renderPiece(output, piece);
+        output += 2 * piece;
+        frames -= piece;
+    }
+}
+
+void SelvarSounder::renderPiece(float* output, int frames) {
+    const int n = 2 * frames;
+    for (int i = 0; i < n; ++i)
+        output[i] = 0.0f;
+
+    blueSynth.render(output, frames);
+    greenSynth.render(output, frames);
+    redSynth.render(output, frames);
+    mergeSynth.render(output, frames);
+    completionSynth.render(output, frames);
+    synthDelay.process(output, frames);
+
+    for (DroneVoice& drone : droneVoices)
+        if (drone.getLevel() > 0.0f)
+            drone.render(output, frames);
+
+    // Both granulators get the same send; their returns skip the chorus.
+    for (int i = 0; i < n; ++i) {
+        lowSend[i] = output[i] * sendLevel;
+        highSend[i] = output[i] * sendLevel;
+    }
+    lowGranulator.process(lowSend, frames);
+    highGranulator.process(highSend, frames);
+    chorus.process(output, frames);
+    for (int i = 0; i < n; ++i) {
+        const float withLow = output[i] + lowSend[i] * 2.0f;
+        output[i] = withLow + highSend[i] * 1.25f;
+    }
+
+    mainDelay.process(output, frames);
+    bitCrusher.process(output, frames);
+    flanger.process(output, frames);
+    resonatorBank.process(output, frames);
+
+    // A soft limiter: no sample leaves -0.99..0.99.
+    const float drive = 0.9f;
+    const float pi = 3.14159265358979f;
+    for (int i = 0; i < n; ++i)
+        output[i] = std::tanh(output[i] * drive * pi) * 0.99f;
+
+    if (masterLevel < 1.0f) {
+        for (int j = 0; j < frames; ++j) {
+            output[2 * j] *= masterLevel;
+            output[2 * j + 1] *= masterLevel;
+            if (!masterFade.isDone())
+                masterFade.update(1.0f);
+        }
+    }
 }
 
 void SelvarSounder::addSoundFile(std::shared_ptr<SoundFileLoader> loader) {
+    // The game plays no sound files.
     loader.reset();
 }
 
-void SelvarSounder::playBlueNote() {}
-void SelvarSounder::playGreenNote() {}
-void SelvarSounder::playRedNote() {}
-void SelvarSounder::playMergeNote(float) {}
-void SelvarSounder::playCompletionNote(float) {}
+void SelvarSounder::playBlueNote() {
+    ScopedLock hold(lock);
+    if (!scaleNotes.empty())
+        blueSynth.noteOn(
+            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+}
 
-int SelvarSounder::allocateDroneVoice(float, float) {
+void SelvarSounder::playGreenNote() {
+    ScopedLock hold(lock);
+    if (!scaleNotes.empty())
+        greenSynth.noteOn(
+            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+}
+
+void SelvarSounder::playRedNote() {
+    ScopedLock hold(lock);
+    if (!scaleNotes.empty())
+        redSynth.noteOn(
+            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+}
+
+void SelvarSounder::playPositionNote(PolyphonicSynth<SimpleSynth>& bank, float position) {
+    if (scaleNotes.empty())
+        return;
+    if (!(position >= 0.0f))
+        position = 0.0f;
+    if (position > 1.0f)
+        position = 1.0f;
+    const double count = static_cast<double>(scaleNotes.size());
+    bank.noteOn(scaleNotes[static_cast<size_t>(position * (count - 0.01))]);
+}
+
+void SelvarSounder::playMergeNote(float position) {
+    ScopedLock hold(lock);
+    playPositionNote(mergeSynth, position);
+}
+
+void SelvarSounder::playCompletionNote(float position) {
+    ScopedLock hold(lock);
+    playPositionNote(completionSynth, position);
+}
+
+int SelvarSounder::allocateDroneVoice(float hue, float pan) {
+    ScopedLock hold(lock);
+    if (!(hue >= 0.0f))
+        hue = 0.0f;
+    if (hue > 1.0f)
+        hue = 1.0f;
+    for (int index = 0; index < droneCount; ++index) {
+        DroneVoice& drone = droneVoices[index];
+        if (drone.getLevel() > 0.0f)
+            continue;
+        // The hue spreads over the run's two octaves, low to high.
+        if (!scaleNotes.empty()) {
+            const double count = static_cast<double>(scaleNotes.size());
+            drone.setFrequency(scaleNotes[static_cast<size_t>((count - 0.01) * hue)]);
+        }
+        drone.setPan(pan);
+        // Above 0 at once, so the voice counts as taken from here on.
+        drone.setLevel(0.1f);
+        return index;
+    }
     return -1;
 }
-void SelvarSounder::releaseDroneVoice(int) {}
-void SelvarSounder::setDroneLevel(int, float) {}
-void SelvarSounder::setDronePan(int, float) {}
-void SelvarSounder::setDroneShape(int, float) {}
 
-void SelvarSounder::fadeOut() {}
+void SelvarSounder::releaseDroneVoice(int voice) {
+    ScopedLock hold(lock);
+    if (voice >= 0 && voice < droneCount)
+        droneVoices[voice].setLevel(0.0f);
+}
+
+void SelvarSounder::setDroneLevel(int voice, float level) {
+    ScopedLock hold(lock);
+    if (voice >= 0 && voice < droneCount)
+        droneVoices[voice].setLevel(level);
+}
+
+void SelvarSounder::setDronePan(int voice, float pan) {
+    ScopedLock hold(lock);
+    if (voice >= 0 && voice < droneCount)
+        droneVoices[voice].setPan(pan);
+}
+
+void SelvarSounder::setDroneShape(int voice, float shape) {
+    ScopedLock hold(lock);
+    if (voice >= 0 && voice < droneCount)
+        droneVoices[voice].setShape(shape);
+}
+
+void SelvarSounder::fadeOut() {
+    ScopedLock hold(lock);
+    masterFade.start(0.0f);
+    masterFade.update(1.0f);
+}
+
+PolyphonicSynth<SimpleSynth>& SelvarSounder::bankFor(Bank bank) {
+    switch (bank) {
+    case Bank::Blue:
+        return blueSynth;
+    case Bank::Green:
+        return greenSynth;
+    case Bank::Red:
+        return redSynth;
+    case Bank::Merge:
+        return mergeSynth;
+    default:
+        return completionSynth;
+    }
+}
+
+int SelvarSounder::getSoundingVoices(Bank bank) {
+    ScopedLock hold(lock);
+    return bankFor(bank).activeVoices();
+}
+
+float SelvarSounder::getVoiceFrequency(Bank bank, int voice) {
+    ScopedLock hold(lock);
+    if (voice < 0 || voice >= PolyphonicSynth<SimpleSynth>::voiceCount)
+        return 0.0f;
+    return bankFor(bank).voice(voice).getFrequency();
+}
+
+float SelvarSounder::getDroneLevel(int voice) {
+    ScopedLock hold(lock);
+    if (voice < 0 || voice >= droneCount)
+        return 0.0f;
+    return droneVoices[voice].getLevel();
+}
+
+float SelvarSounder::getMasterLevel() {
+    ScopedLock hold(lock);
+    return masterLevel;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The built-in line picture "-default-line-": a PNG of 8 x 8 RGBA pixels,
+// every row white with alpha 2, 33, 192, 255, 255, 192, 33, 2 from left to
+// right, which gives a line soft edges across its width.
+namespace LineImage {
+
+extern const unsigned char png[];
+extern const int pngSize;
+
+// The picture decoded into a new[] buffer of premultiplied RGBA pixels
+// (each channel equal to the alpha); null when it cannot be decoded.
+unsigned char* decode(int* width, int* height);
+
+} // namespace LineImage

@@ -1,0 +1,201 @@
+#include "src/synth/Granulator.h"
+
+#include "helper/Random.h"
+
+#include <climits>
+#include <cmath>
+
+void Grain::render(float* stereo, int frames, const float* gainBuffer) {
+    const float* ringRight = ring + Granulator::ringSize;
+    const float end = static_cast<float>(Granulator::ringSize);
+    for (int j = startFrame; j < frames; ++j) {
+        const float a = window[static_cast<int>(remaining)] * gainBuffer[j];
+        const int k = static_cast<int>(position);
+        stereo[2 * j] += ring[k] * a;
+        stereo[2 * j + 1] += ringRight[k] * a;
+        position += pitch;
+        if (position >= end)
+            position -= end;
+        remaining -= pitch;
+        if (remaining <= 0.0f) {
+            active = false;
+            break;
+        }
+    }
+    startFrame = 0;
+}
+
+Granulator::Granulator()
+    : density(0.5f), grainLength(1.0f), pitch(1.0f), grains(), window(new float[ringSize]),
+      rings(new float[2 * ringSize]()), writeIndex(0), countdown(0), gainBuffer(), maxFrames(0),
+      gain(0.0f) {
+    // Rise over the first third, hold, fall over the last third; a grain
+    // reads it from its length down to 0, so every grain fades out to 0.
+    const double pi = 3.14159265358979323846;
+    for (int n = 0; n < ringSize; ++n) {
+        double value;
+        if (n < windowPart)
+            value = (1.0 - std::cos(pi * n / windowPart)) / 2.0;
+        else if (n < 2 * windowPart)
+            value = 1.0;
+        else
+            value = (1.0 + std::cos(pi * n / windowPart)) / 2.0;
+        window[n] = static_cast<float>(value);
+    }
+    for (Grain& g : grains) {
+        g.ring = rings.get();
+        g.window = window.get();
+    }
+}
+
+Granulator::~Granulator() = default;
+
+void Granulator::setDensity(float newDensity) {
+    density = newDensity;
+    scheduleNextGrain(false);
+}
+
+void Granulator::setGrainLength(float seconds) {
+    const float longest = static_cast<float>(ringSize - 1) / 44100.0f;
+    if (!(seconds >= 0.0f))
+        seconds = 0.0f;
+    if (seconds > longest)
+        seconds = longest;
+    grainLength = seconds;
+}
+
+void Granulator::setPitch(float rate) {
+    if (!(rate >= 1.0f / 1024.0f))
+        rate = 1.0f / 1024.0f;
+    if (rate > 1024.0f)
+        rate = 1024.0f;
+    pitch = rate;
+}
+
+void Granulator::setMaxFrames(int frames) {
+    gainBuffer.reset();
+    maxFrames = 0;
+    if (frames <= 0)
+        return;
+    gainBuffer.reset(new float[frames]());
+    maxFrames = frames;
+}
+
+int Granulator::scheduleNextGrain(bool force) {
+    float d = density;
+    if (!(d >= 0.001f))
+        d = 0.001f;
+    const double pi = 3.14159265358979323846;
+    const double rate = 128.0 * (1.0 + std::tanh(pi * d - pi));
+    float r = Random::getInstance()->getFloat(1.0f);
+    // A draw of exactly 0 would make the spacing infinite; the smallest
+    // step of the draw (2^-31) is the longest wait instead.
+    if (!(r >= 4.656612873077393e-10f))
+        r = 4.656612873077393e-10f;
+    double samples = -std::log(static_cast<double>(r)) / rate * 44100.0;
+    if (!(samples < static_cast<double>(INT_MAX)))
+        samples = static_cast<double>(INT_MAX);
+    const int interval = static_cast<int>(samples);
+    if (force || interval < countdown)
+        countdown = interval;
+    return interval;
+}
+
+int Granulator::activeGrains() const {
+    int count = 0;
+    for (const Grain& g : grains)
+        count += g.active ? 1 : 0;
+    return count;
+}
+
+void Granulator::startGrain(int frame) {
+    Grain* free = nullptr;
+    for (Grain& g : grains) {
+        if (!g.active) {
+            free = &g;
+            break;
+        }
+    }
+    if (free == nullptr)
+        return;
+    const float length = 44100.0f * grainLength;
+    // Start offsets (relative to the recording head) that keep every read of
+    // the grain behind the head for the whole grain.
+    int lo, hi;
+    if (pitch == 1.0f) {
+        lo = static_cast<int>(1.0f - length);
+        hi = -1;
+    } else if (pitch < 1.0f) {
+        lo = -1 - static_cast<int>(length);
+        hi = -1;
+    } else {
+        hi = -1 - static_cast<int>(2.0f * length * (pitch - 1.0f));
+        lo = hi - static_cast<int>(length);
+    }
+    const double r = Random::getInstance()->getFloat(1.0f);
+    const int offset = lo + static_cast<int>((hi - lo - 0.0001) * r);
+    int start = (writeIndex + offset) % ringSize;
+    if (start < 0)
+        start += ringSize;
+
+    free->active = true;
+    free->startFrame = frame;
+    free->remaining = length;
+    free->length = length;
+    free->position = static_cast<float>(start);
+    free->pitch = pitch;
+    scheduleNextGrain(true);
+}
+
+void Granulator::process(float* stereo, int frames) {
+    if (maxFrames <= 0) {
+        for (int i = 0; i < 2 * frames; ++i)
+            stereo[i] = 0.0f;
+        return;
+    }
+    while (frames > 0) {
+        const int piece = frames < maxFrames ? frames : maxFrames;
+        processPiece(stereo, piece);
+        stereo += 2 * piece;
+        frames -= piece;
+    }
+}
+
+void Granulator::processPiece(float* stereo, int frames) {
+    float* ringLeft = rings.get();
+    float* ringRight = ringLeft + ringSize;
+    for (int j = 0; j < frames; ++j) {
+        float* frame = stereo + 2 * j;
+        // (x + 1) - 1 keeps denormal numbers out of the recording.
+        ringLeft[writeIndex] = (frame[0] + 1.0f) - 1.0f;
+        ringRight[writeIndex] = (frame[1] + 1.0f) - 1.0f;
+        writeIndex = writeIndex + 1 == ringSize ? 0 : writeIndex + 1;
+        // While no grain is free the countdown goes on below 0, so a grain
+        // starts at the first frame one is free (held off INT_MIN for a pool
+        // that never frees).
+        if (countdown > INT_MIN)
+            --countdown;
+        if (countdown <= 0)
+            startGrain(j);
+        frame[0] = 0.0f;
+        frame[1] = 0.0f;
+    }
+
+    const int n = activeGrains();
+    const float target = n > 1 ? 1.0f / std::sqrt(static_cast<float>(n)) : 1.0f;
+    float* gains = gainBuffer.get();
+    if (gain == target) {
+        for (int j = 0; j < frames; ++j)
+            gains[j] = gain;
+    } else {
+        for (int j = 0; j < frames; ++j) {
+            gain += (target - gain) * 0.001f;
+            if (std::fabs(target - gain) < 0.0001f)
+                gain = target;
+            gains[j] = gain;
+        }
+    }
+    for (Grain& g : grains)
+        if (g.active)
+            g.render(stereo, frames, gains);
+}
