@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,7 @@ protected:
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         events.clear();
+        TestGame::motions.clear();
     }
 
     // A fresh application, as startPlaying makes it; one run of the main
@@ -127,7 +129,7 @@ protected:
         app->run();
     }
 
-    // The events of the states only, without updates and draws.
+    // The input that reached the states, without updates and draws.
     static std::vector<std::string> inputEvents() {
         std::vector<std::string> kept;
         for (const std::string& entry : events) {
@@ -586,10 +588,11 @@ TEST_F(ApplicationTest, MousePositionsAreScaledToTheDrawingArea) {
     event.wheel.y = 0;
     push(event);
     runOneFrame();
-    EXPECT_EQ(
-        std::vector<std::string>({"mousedown 1 426.666687 240", "mouseup 3 426.666687 240",
-                                  "mousemove 640 360", "wheel up", "wheel down", "wheel down"}),
-        inputEvents());
+    EXPECT_EQ(std::vector<std::string>({"mousedown 1 426.666687 240", "mouseup 3 426.666687 240",
+                                        "wheel up", "wheel down", "wheel down"}),
+              inputEvents());
+    EXPECT_NE(TestGame::motions.end(),
+              std::find(TestGame::motions.begin(), TestGame::motions.end(), "mousemove 640 360"));
 }
 
 TEST_F(ApplicationTest, AQuitInABurstStillHandlesTheRestAndDrawsTheFrame) {

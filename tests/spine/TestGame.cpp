@@ -19,6 +19,7 @@ namespace TestGame {
 
 Config config;
 std::vector<std::string> events;
+std::vector<std::string> motions;
 std::atomic<bool> sounderGone{false};
 std::atomic<bool> bufferAfterSounderGone{false};
 GameStateCreator<StartState> startStateCreator;
@@ -60,6 +61,7 @@ void reset() {
                        {L"Action", L"Space"},
                        {L"Action", L"z"}};
     events.clear();
+    motions.clear();
     sounderGone = false;
     bufferAfterSounderGone = false;
 }
@@ -236,7 +238,7 @@ void TestState::mouseReleased(std::uint8_t button, const TwoFloats& position) {
 }
 
 void TestState::mouseMoved(const TwoFloats& position) {
-    events.push_back("mousemove " + number(position.x) + " " + number(position.y));
+    motions.push_back("mousemove " + number(position.x) + " " + number(position.y));
 }
 
 void TestState::mouseWheel(bool up) {
