@@ -316,6 +316,25 @@ TEST_F(ApplicationTest, AudioThatCannotStartLeavesTheGameRunningSilently) {
     EXPECT_EQ(std::wstring(L"TestStart"), app->getCurrentState()->getName());
 }
 
+TEST_F(ApplicationTest, MuteSilencesWhatReachesTheDeviceButKeepsTheSounderRendering) {
+    TestGame::sounderSample = 0.25f;
+    for (bool muted : {false, true}) {
+        std::vector<std::string> arguments = {"--window", "--width", "320", "--height", "200"};
+        if (muted)
+            arguments.push_back("--mute");
+        start(arguments);
+        ASSERT_FALSE(app->isQuitRequested());
+        std::vector<float> buffer(2 * 64, 1.0f);
+        app->process(buffer.data(), buffer.data(), 64);
+        float expected = muted ? 0.0f : 0.25f;
+        for (float sample : buffer)
+            ASSERT_EQ(expected, sample) << (muted ? "muted" : "not muted");
+        app.reset();
+        params.reset();
+    }
+    TestGame::sounderSample = 0.0f;
+}
+
 TEST_F(ApplicationTest, AnotherAudioAPIUsesPortAudioWithoutSDLAudio) {
     LogCapture log;
     start({"--window", "--width", "320", "--height", "200", "-a", "MME"});

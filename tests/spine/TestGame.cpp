@@ -21,6 +21,7 @@ Config config;
 std::vector<std::string> events;
 std::vector<std::string> motions;
 std::atomic<bool> sounderGone{false};
+std::atomic<float> sounderSample{0.0f};
 std::atomic<bool> bufferAfterSounderGone{false};
 GameStateCreator<StartState> startStateCreator;
 GameStateCreator<OtherState> otherStateCreator;
@@ -171,7 +172,7 @@ TestSounder::~TestSounder() {
 void TestSounder::process(const float*, float* output, int frames) {
     if (sounderGone)
         bufferAfterSounderGone = true;
-    std::fill(output, output + static_cast<std::size_t>(frames) * 2, 0.0f);
+    std::fill(output, output + static_cast<std::size_t>(frames) * 2, sounderSample.load());
     ++buffers;
 }
 

@@ -183,6 +183,8 @@ public:
 
 // Set once a TestSounder was destroyed; a buffer after that is a fault.
 extern std::atomic<bool> sounderGone;
+// What a TestSounder writes into every sample (0 by default).
+extern std::atomic<float> sounderSample;
 extern std::atomic<bool> bufferAfterSounderGone;
 
 // Records every call; behaves as config.behaviour says for its name.
