@@ -7,27 +7,34 @@
 # SELVAR_TEST_STAGES chooses stages (default "release asan tsan").
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+started="$(date +%s)"
 "$root/tools/install-deps.sh" build test
 
 stages="${SELVAR_TEST_STAGES:-release asan tsan}"
 jobs="$(nproc)"
 
+scratch="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    rm -rf "$scratch"
 }
 trap cleanup EXIT
 
+# Xvfb picks a free display number itself and reports it on a pipe, so
+# parallel runs on one machine never collide.
 start_xvfb() {
-    local fifo
-    fifo="$(mktemp -u)"
+    local fifo="$scratch/display"
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension GLX \
-        3>"$fifo" >/tmp/selvar-xvfb.log 2>&1 &
+        3>"$fifo" >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local number
-    read -r -t 30 number <"$fifo" || { echo "test.sh: Xvfb did not start" >&2; exit 1; }
-    rm -f "$fifo"
+    if ! read -r -t 30 number <"$fifo"; then
+        echo "test.sh: Xvfb did not start" >&2
+        cat "$scratch/xvfb.log" >&2
+        exit 1
+    fi
     export DISPLAY=":$number"
     echo "test.sh: Xvfb on $DISPLAY"
 }
@@ -46,7 +53,10 @@ configure_and_test() {
     cmake -S "$root" -B "$build" "$@" >/dev/null
     cmake --build "$build" --parallel "$jobs" --target "${BUILD_TARGET:-all}"
     echo "=== test.sh: $name tests ==="
-    (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 ${CTEST_ARGS:-})
+    # A test program that crashes or whose sanitizer reports anything exits
+    # non-zero, and ctest then fails the stage.
+    (cd "$build" && ctest --output-on-failure --no-tests=error --parallel "$jobs" \
+        --timeout 900 ${CTEST_ARGS:-})
 }
 
 for stage in $stages; do
@@ -74,4 +84,4 @@ for stage in $stages; do
         ;;
     esac
 done
-echo "test.sh: all stages passed ($stages)"
+echo "test.sh: all stages passed ($stages) in $(( $(date +%s) - started )) s"

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 // Audio output through SDL's callback-driven audio device.
 class SDL2_0AudioDevice : public AudioDevice {
 public:
@@ -31,5 +33,22 @@ public:
     int getInputDeviceChannels(int index) override;
     int getOutputDeviceChannels(int index) override;
 
-    // The members are filled in with the device's implementation.
+private:
+    // Runs on SDL's audio thread.
+    static void SDLCALL sdlCallback(void* userData, Uint8* stream, int length);
+
+    // The format requested at the last start and, once the device is open,
+    // the format SDL granted.
+    std::unique_ptr<SDL_AudioSpec> audioSpec;
+    SDL_AudioDeviceID deviceId = 0;
+    AudioDeviceCallback* callback = nullptr;
+    // Written on the main thread only while the device is paused or closed;
+    // the audio thread reads the callback and the output count.
+    int numInputChannels = 0;
+    int numOutputChannels = 2;
+    double sampleRate = 44100.0;
+    std::vector<std::wstring> apiNames;
+    std::vector<std::wstring> inputDeviceNames;
+    std::vector<std::wstring> outputDeviceNames;
+    bool running = false;
 };

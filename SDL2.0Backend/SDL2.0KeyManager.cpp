@@ -9,6 +9,8 @@ namespace {
 const char* const characterKeys = "0123456789abcdefghijklmnopqrstuvwxyz"
                                   "!\"#$&'()*+,-./:;<=>?[\\]^_@`";
 
+// The tables read best one entry a line.
+// clang-format off
 const wchar_t* scancodeKeyName(SDL_Keycode key) {
     switch (key) {
     case SDLK_CAPSLOCK: return L"capslock";
@@ -99,6 +101,8 @@ const wchar_t* axisPart(Uint8 axis, Sint16 value) {
     }
 }
 
+// clang-format on
+
 std::wstring joystickPrefix(SDL_JoystickID instance) {
     return L"joy" + std::to_wstring(instance);
 }
@@ -120,6 +124,7 @@ int SDL2_0KeyManager::getModifierCode(int modifierState) {
 }
 
 std::wstring SDL2_0KeyManager::getKeyName(SDL_Keycode key) {
+    // clang-format off
     switch (key) {
     case 8: return L"backspace";
     case 9: return L"tab";
@@ -129,6 +134,7 @@ std::wstring SDL2_0KeyManager::getKeyName(SDL_Keycode key) {
     case 127: return L"delete";
     default: break;
     }
+    // clang-format on
     if (key > 32 && key < 127 && std::strchr(characterKeys, static_cast<char>(key)) != nullptr)
         return std::wstring(1, static_cast<wchar_t>(key));
     return scancodeKeyName(key);

@@ -114,8 +114,8 @@ void CmdLineParams::parse() {
             if (option.takesValue) {
                 if (!value.empty() && option.callback != nullptr)
                     option.callback->handleOption(option.name, value);
-            } else if (args.empty() && !value.empty() && value != L"0" &&
-                       !isHelpOption(option) && option.callback != nullptr) {
+            } else if (args.empty() && !value.empty() && value != L"0" && !isHelpOption(option) &&
+                       option.callback != nullptr) {
                 option.callback->handleOption(option.name, std::wstring());
             }
         } else {

@@ -53,8 +53,8 @@ public:
 
     // An empty default is stored as "0".
     void addOption(const std::wstring& name, const std::wstring& longForm,
-                   const std::wstring& shortForm, bool takesValue,
-                   const std::wstring& defaultValue, CmdLineCallback* callback);
+                   const std::wstring& shortForm, bool takesValue, const std::wstring& defaultValue,
+                   CmdLineCallback* callback);
     void parse();
 
     // Prints the usage text for "help".

@@ -60,8 +60,9 @@ public:
     }
 };
 
-// Fast at first and slow at the end: c = t / (t + (t - 1) k) with k the
-// single-precision -1/3 widened to double, so c(0.5) = 0.75.
+// Fast at first and slow at the end: c = t / (t + (t - 1) k), so c(0.5) is
+// about 0.75. k is a single-precision value widened to double (1 - 4/3 in
+// floats), one float step beyond the float nearest to -1/3.
 template <typename T>
 class LogTweener : public Tweener<T> {
 public:

@@ -45,8 +45,7 @@ private:
 #define DEBUG_LOG(message)                                                                         \
     do {                                                                                           \
         DebugLog* debugLog_ = DebugLog::getInstance();                                             \
-        debugLog_->stream << message << L'\n'                                                      \
-                          << L"\t\t\t\t\t\t\t\t\t\t(" << __FILE__ << L"  line:" << __LINE__        \
-                          << L")\n\n";                                                             \
+        debugLog_->stream << message << L'\n' << L"\t\t\t\t\t\t\t\t\t\t(" << __FILE__              \
+                          << L"  line:" << __LINE__ << L")\n\n";                                   \
         debugLog_->endMessage();                                                                   \
     } while (false)

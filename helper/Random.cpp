@@ -33,6 +33,8 @@ float Random::getFloat(float max) {
 
 int Random::getInt(int n) {
     float q = static_cast<float>(nextUnit());
-    // The 0.0001 keeps q = 1 from yielding n.
-    return static_cast<int>(q * (static_cast<float>(n) - 0.0001f));
+    // The 0.0001 keeps q = 1 from yielding n while n is small; from n = 4096
+    // on it vanishes in the float's rounding, so the top value is capped.
+    int value = static_cast<int>(q * (static_cast<float>(n) - 0.0001f));
+    return n > 0 && value >= n ? n - 1 : value;
 }

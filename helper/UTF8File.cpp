@@ -52,17 +52,26 @@ bool UTF8File::readLine(std::wstring& line) {
         initStream(true);
     if (failed || !stream.is_open())
         return true;
-    char buffer[maxLineBytes + 1];
+    // Room for the line's text, the CR of its line end and the NUL: the
+    // limit counts the text alone, as a text-mode read would see it.
+    char buffer[maxLineBytes + 2];
     buffer[0] = '\0';
     stream.getline(buffer, sizeof buffer);
-    std::streamsize taken = stream.gcount();
-    bool atEnd = stream.eof() || stream.fail();
-    std::size_t length = std::strlen(buffer);
-    // A line end was found when the stream went on: text mode turns its
-    // CR LF into LF, so the CR before it is not part of the line.
-    if (!atEnd && taken > 0 && length > 0 && buffer[length - 1] == '\r')
-        buffer[--length] = '\0';
-    charToWstring(std::string(buffer, length), line);
+    std::size_t stored = static_cast<std::size_t>(stream.gcount());
+    // The LF was found (and counted by gcount) when the stream went on.
+    bool lineEndTaken = !stream.eof() && !stream.fail();
+    if (lineEndTaken) {
+        --stored;
+        if (stored > 0 && buffer[stored - 1] == '\r')
+            --stored;
+    }
+    bool atEnd = !lineEndTaken;
+    if (stored > static_cast<std::size_t>(maxLineBytes)) {
+        // A longer line is cut, and the reading ends there.
+        stored = maxLineBytes;
+        atEnd = true;
+    }
+    charToWstring(std::string(buffer, stored), line);
     return atEnd;
 }
 

@@ -12,7 +12,8 @@ namespace TestFiles {
 
 std::string makeTempFolder(const std::string& hint) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/selvar-" + hint + "-XXXXXX";
+    std::string pattern =
+        std::string(base && *base ? base : "/tmp") + "/selvar-" + hint + "-XXXXXX";
     std::string buffer(pattern);
     char* made = mkdtemp(&buffer[0]);
     return made ? std::string(made) : std::string();
@@ -33,6 +34,15 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void makeFolder(const std::string& path) {
+    mkdir(path.c_str(), 0755);
 }
 
 void removeTree(const std::string& path) {
@@ -60,6 +70,33 @@ std::vector<std::string> listFolder(const std::string& path) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ScopedEnv::ScopedEnv(const std::string& variable, const char* value) : name(variable) {
+    const char* old = std::getenv(name.c_str());
+    hadValue = old != nullptr;
+    if (hadValue)
+        oldValue = old;
+    if (value != nullptr)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (hadValue)
+        setenv(name.c_str(), oldValue.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+FreshHome::FreshHome()
+    : homeFolder(makeTempFolder("home")), homeEnv("HOME", homeFolder.c_str()),
+      configEnv("XDG_CONFIG_HOME", (homeFolder + "/.config").c_str()) {}
+
+FreshHome::~FreshHome() {
+    if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)
+        removeTree(homeFolder);
 }
 
 } // namespace TestFiles

@@ -1,3 +1,4 @@
+#include "helper/DebugLog.h"
 #include "tests/common/TestFiles.h"
 
 #include <cstdlib>
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     setenv("HOME", home.c_str(), 1);
     std::string config = home + "/.config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // The log settles its file name now, so every log line of the program
+    // lands in this home even while a test points HOME elsewhere.
+    DebugLog::getInstance();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)

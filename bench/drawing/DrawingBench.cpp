@@ -1,0 +1,286 @@
+// One heavy game frame: 1,000 tinted, rotated sprites from one atlas and 100
+// lines of text in "BigFont" (Prociono at 72 points), drawn one by one and
+// through the sprite batch. Each iteration is one whole frame, finished on
+// the GPU (glFinish), so the time per iteration is the time per frame.
+#include <GL/glew.h>
+
+#include "drawing/GLESDrawer.h"
+#include "drawing/TextLayout.h"
+#include "src/AppSettings.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int spriteCount = 1000;
+constexpr int textLines = 100;
+constexpr int sheetRegions = 8;
+
+struct Sprite {
+    int region;
+    TwoFloats position;
+    float angle;
+    float scale;
+    Colour tint;
+    float alpha;
+};
+
+// An 8-region sprite sheet of 256 x 128 with soft round sprites.
+struct SpriteSheet : TextureAtlas {
+    SpriteSheet() {
+        for (int i = 0; i < sheetRegions; ++i) {
+            parts[i].name = L"sprite" + std::to_wstring(i);
+            parts[i].textureName = L"sheet";
+            parts[i].x = (i % 4) * 0.25f;
+            parts[i].y = (i / 4) * 0.5f;
+            parts[i].width = 0.25f;
+            parts[i].height = 0.5f;
+        }
+        regions = parts;
+        regionCount = sheetRegions;
+    }
+    static unsigned char* pixels() {
+        unsigned char* p = new unsigned char[256 * 128 * 4];
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                const float dx = (x % 64) - 31.5f;
+                const float dy = (y % 64) - 31.5f;
+                const float a = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 32.0f);
+                unsigned char* q = p + (y * 256 + x) * 4;
+                const unsigned char alpha = static_cast<unsigned char>(a * 255.0f);
+                q[0] = alpha;
+                q[1] = static_cast<unsigned char>(alpha * ((x / 64) % 2));
+                q[2] = static_cast<unsigned char>(alpha * (y / 64));
+                q[3] = alpha;
+            }
+        }
+        return p;
+    }
+    AtlasRegion parts[sheetRegions];
+};
+
+// The window, the context and a drawer with the frame's resources, made once.
+class Scene {
+public:
+    static Scene& get() {
+        static Scene scene;
+        return scene;
+    }
+
+    bool ready = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<GLESDrawer> drawer;
+    std::vector<Sprite> sprites;
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> lines;
+    std::vector<TextLayout> layouts;
+    const std::wstring font = L"BigFont";
+
+    void drawText(bool cached) {
+        const Colour ink(0.9f, 0.95f, 1.0f);
+        for (int i = 0; i < textLines; ++i) {
+            const TwoFloats position(20.0f + (i / 40) * 420.0f, 30.0f + (i % 40) * 17.0f);
+            if (cached)
+                drawer->drawTextCached(lines[i], font, layouts[i], position, 1600.0f, 0, 0.25f, ink,
+                                       0.8f);
+            else
+                drawer->drawText(lines[i], font, position, 1600.0f, 0, 0.25f, ink, 0.8f);
+        }
+    }
+
+    // The four corners of a sprite turned about its centre, in the batch's
+    // order: top-left, bottom-left, top-right, bottom-right.
+    void corners(const Sprite& s, TwoFloats out[4]) const {
+        const float half = 32.0f * s.scale;
+        const float c = std::cos(s.angle);
+        const float n = std::sin(s.angle);
+        const TwoFloats centre = s.position + TwoFloats(half, half);
+        const TwoFloats local[4] = {TwoFloats(-half, -half), TwoFloats(-half, half),
+                                    TwoFloats(half, -half), TwoFloats(half, half)};
+        for (int k = 0; k < 4; ++k)
+            out[k] = centre +
+                     TwoFloats(local[k].x * c - local[k].y * n, local[k].x * n + local[k].y * c);
+    }
+
+    void finish() {
+        drawer->endFrame();
+        glFinish();
+        SDL_GL_SwapWindow(window);
+    }
+
+private:
+    Scene() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            return;
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("drawing bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window == nullptr)
+            return;
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr)
+            return;
+        SDL_GL_SetSwapInterval(0);
+        if (!GLESDrawer::isSupported())
+            return;
+        drawer = std::make_unique<GLESDrawer>();
+        AppSettings settings;
+        drawer->initialise(1280, 720, settings);
+        SpriteSheet sheet;
+        drawer->loadTextureAtlas(SpriteSheet::pixels(), 256, 128, &sheet);
+        drawer->loadFont(L"Prociono", 72.0f, font);
+        if (drawer->getImageInfo(L"BigFontA") == nullptr)
+            return;
+
+        for (int i = 0; i < sheetRegions; ++i)
+            names.push_back(sheet.parts[i].name);
+        if (drawer->getImageInfo(names[0]) == nullptr)
+            return;
+        std::srand(7);
+        for (int i = 0; i < spriteCount; ++i) {
+            Sprite s;
+            s.region = i % sheetRegions;
+            s.position = TwoFloats(float(std::rand() % 1240), float(std::rand() % 680));
+            s.angle = (std::rand() % 628) / 100.0f;
+            s.scale = 0.4f + (std::rand() % 100) / 100.0f;
+            s.tint = Colour((std::rand() % 100) / 100.0f, 0.6f, 1.0f);
+            s.alpha = 0.5f + (std::rand() % 50) / 100.0f;
+            sprites.push_back(s);
+        }
+        for (int i = 0; i < textLines; ++i)
+            lines.push_back(L"Line " + std::to_wstring(i) + L": the creatures drift and hum");
+        layouts.resize(textLines);
+        ready = true;
+    }
+};
+
+bool skipUnlessReady(benchmark::State& state, Scene& scene) {
+    if (scene.ready)
+        return false;
+    state.SkipWithError("no OpenGL window, shader drawer or Prociono font");
+    return true;
+}
+
+// Sprites one by one with drawImageRotated, text from cached layouts.
+void BM_FrameOneByOne(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    Drawer& d = *scene.drawer;
+    for (auto _ : state) {
+        d.beginFrame();
+        for (const Sprite& s : scene.sprites)
+            d.drawImageRotated(scene.names[s.region], s.position, s.angle, TwoFloats(32, 32),
+                               TwoFloats(s.scale, s.scale), s.tint, s.alpha);
+        scene.drawText(true);
+        scene.finish();
+    }
+    state.SetItemsProcessed(state.iterations() * spriteCount);
+}
+
+// Unrotated sprites one by one with drawImage, for the cost of the turn.
+void BM_FrameDrawImage(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    Drawer& d = *scene.drawer;
+    for (auto _ : state) {
+        d.beginFrame();
+        for (const Sprite& s : scene.sprites)
+            d.drawImage(scene.names[s.region], s.position, TwoFloats(s.scale, s.scale), s.tint,
+                        s.alpha);
+        scene.drawText(true);
+        scene.finish();
+    }
+    state.SetItemsProcessed(state.iterations() * spriteCount);
+}
+
+// The batch rebuilt every frame from turned corners: moving sprites.
+void BM_FrameBatchRebuilt(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    Drawer& d = *scene.drawer;
+    TwoFloats corners[4];
+    for (auto _ : state) {
+        d.beginFrame();
+        d.clearBatch();
+        for (const Sprite& s : scene.sprites) {
+            scene.corners(s, corners);
+            d.batchImageQuad(scene.names[s.region], corners, s.tint, s.alpha);
+        }
+        d.drawBatch();
+        scene.drawText(true);
+        scene.finish();
+    }
+    state.SetItemsProcessed(state.iterations() * spriteCount);
+}
+
+// A batch built once and drawn every frame: still scenery.
+void BM_FrameBatchStatic(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    Drawer& d = *scene.drawer;
+    TwoFloats corners[4];
+    d.clearBatch();
+    for (const Sprite& s : scene.sprites) {
+        scene.corners(s, corners);
+        d.batchImageQuad(scene.names[s.region], corners, s.tint, s.alpha);
+    }
+    for (auto _ : state) {
+        d.beginFrame();
+        d.drawBatch();
+        scene.drawText(true);
+        scene.finish();
+    }
+    state.SetItemsProcessed(state.iterations() * spriteCount);
+}
+
+// The 100 lines alone, laid out anew each frame against drawn from cache.
+void BM_TextLaidOutEachFrame(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    for (auto _ : state) {
+        scene.drawer->beginFrame();
+        scene.drawText(false);
+        scene.finish();
+    }
+}
+
+void BM_TextCached(benchmark::State& state) {
+    Scene& scene = Scene::get();
+    if (skipUnlessReady(state, scene))
+        return;
+    for (auto _ : state) {
+        scene.drawer->beginFrame();
+        scene.drawText(true);
+        scene.finish();
+    }
+}
+
+BENCHMARK(BM_FrameOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameDrawImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBatchRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBatchStatic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextLaidOutEachFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TextCached)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

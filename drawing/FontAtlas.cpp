@@ -1,0 +1,4 @@
+#include "drawing/FontAtlas.h"
+
+FontAtlas::Creator::~Creator() = default;
+FontAtlas::~FontAtlas() = default;

@@ -1,0 +1,1740 @@
+#include <GL/glew.h>
+
+#include "drawing/GLESDrawer.h"
+
+#include "drawing/FontFileFinder.h"
+#include "drawing/FreetypeFontAtlas.h"
+#include "drawing/ImagePadding.h"
+#include "drawing/LineImage.h"
+#include "drawing/stb_image/Stb_imageLoader.h"
+#include "helper/DebugLog.h"
+#include "helper/UTF8File.h"
+#include "src/AppSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+const std::wstring frameBufferImageName = L"-frame-buffer-image-";
+const std::wstring defaultLineName = L"-default-line-";
+const std::wstring defaultShaderName = L"-default-shader-";
+
+// Text batches not drawn for this many frames (30 s at 60 Hz) are dropped.
+constexpr int textBatchMaxAge = 1800;
+
+// Shared by every drawer of the process: GLEW's entry points are global.
+bool glewInitialised = false;
+
+std::wstring wideText(const GLubyte* text) {
+    std::wstring wide;
+    if (text != nullptr)
+        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
+    return wide;
+}
+
+std::string utf8(const std::wstring& text) {
+    std::string narrow;
+    UTF8File::wstringToChar(text, narrow);
+    return narrow;
+}
+
+// GLSL 1.50 came with OpenGL 3.2; a driver may offer the language on an
+// older version number, so its own version string counts too.
+bool supportsGlsl150() {
+    if (GLEW_VERSION_3_2)
+        return true;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    int major = 0;
+    int minor = 0;
+    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) < 2)
+        return false;
+    if (minor < 10)
+        minor *= 10;
+    return major * 100 + minor >= 150;
+}
+
+bool supportsVertexArrayObjects() {
+    return GLEW_VERSION_3_0 || glewIsSupported("GL_ARB_vertex_array_object");
+}
+
+// The frame-buffer image uses the unsuffixed entry points of OpenGL 3.0,
+// which the ARB extension offers as well.
+bool supportsFrameBuffers() {
+    return GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object;
+}
+
+const void* byteOffset(int bytes) {
+    return reinterpret_cast<const void*>(static_cast<std::intptr_t>(bytes));
+}
+
+// The normal of the segment from a to b, rotated so that a band runs
+// A = p - w N, B = p + w N; (0, 0) for a segment of no length.
+TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return TwoFloats(0.0f, 0.0f);
+    return TwoFloats(dy / length, -dx / length);
+}
+
+// One texel in v, halved for pictures less than two pixels high, so the
+// band samples inside the image's rows rather than its neighbours'.
+float bandInset(const ImageInfo& image) {
+    float inset = image.height > 0.0f ? image.vSize / image.height : 0.0f;
+    if (image.height < 2.0f)
+        inset *= 0.5f;
+    return inset;
+}
+
+void appendVertex(std::vector<float>& vertices, const TwoFloats& position, float u, float v,
+                  const float colour[4]) {
+    vertices.push_back(position.x);
+    vertices.push_back(position.y);
+    vertices.push_back(u);
+    vertices.push_back(v);
+    vertices.insert(vertices.end(), colour, colour + 4);
+}
+
+} // namespace
+
+const std::wstring GLESDrawer::defaultVertexSource =
+    L"\t#version 150\n"
+    L"\t\n"
+    L"\tin vec4 tbkVertexPosition;\n"
+    L"\tin vec4 tbkVertexColour;\n"
+    L"\t\n"
+    L"\tuniform mat4x4 tbkProjectionMatrix;\n"
+    L"\tuniform mat4x4 tbkModelviewMatrix;\n"
+    L"\t\n"
+    L"\tin vec2 tbkBaseTexCoords;\n"
+    L"\t\n"
+    L"\tout vec2 tbkFragBaseTexCoords;\n"
+    L"\tout vec4 tbkFragVertexColour;\n"
+    L"\t\n"
+    L"\tvoid main()\n"
+    L"\t{\n"
+    L"\t\ttbkFragBaseTexCoords = tbkBaseTexCoords;\n"
+    L"\t\ttbkFragVertexColour = tbkVertexColour;\n"
+    L"\t\tgl_Position = tbkModelviewMatrix * "
+    L"tbkVertexPosition * tbkProjectionMatrix;\n"
+    L"\t}\n";
+
+const std::wstring GLESDrawer::defaultFragmentSource =
+    L"\t#version 150\n"
+    L"\t\n"
+    L"\tuniform vec4 tbkColour;\n"
+    L"\t\n"
+    L"\tuniform sampler2D tbkBaseTexture;\n"
+    L"\t\n"
+    L"\tuniform float tbkTextureExists;\n"
+    L"\tuniform float tbkUseVertexColour;\n"
+    L"\t\n"
+    L"\tin vec2 tbkFragBaseTexCoords;\n"
+    L"\tin vec4 tbkFragVertexColour;\n"
+    L"\t\n"
+    L"\tout vec4 out_FragColor;\n"
+    L"\t\n"
+    L"\tvoid main()\n"
+    L"\t{\n"
+    L"\t\tvec4 b = texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
+    L"\t\tvec4 col = mix(tbkColour, tbkFragVertexColour, tbkUseVertexColour);\n"
+    L"\t\t\n"
+    L"\t\tout_FragColor = mix(col, col * b, tbkTextureExists);\n"
+    L"\t}\n";
+
+// ---------------------------------------------------------------------------
+// Construction, support and set-up
+
+GLESDrawer::GLESDrawer()
+    : drawingAreaSize(1280.0f, 720.0f), windowSize(1280.0f, 720.0f),
+      fontAtlasCreator(&freetypeFontAtlasCreator) {
+    // The placeholder without a program, current until the built-in program
+    // is loaded.
+    shaders.emplace(std::wstring(), ShaderInfo());
+    currentShader = &shaders.begin()->second;
+}
+
+GLESDrawer::~GLESDrawer() = default;
+
+bool GLESDrawer::initialiseGlew() {
+    if (glewInitialised)
+        return true;
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    // glewInit can leave an error from its own probing behind; it is not
+    // ours to report later.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    if (result != GLEW_OK) {
+        DEBUG_LOG(L"GLESDrawer: Could not initialise GLEW: "
+                  << wideText(glewGetErrorString(result)));
+        return false;
+    }
+    DEBUG_LOG(L"GLESDrawer: GLEW initalised. Using version: "
+              << wideText(glewGetString(GLEW_VERSION)));
+    glewInitialised = true;
+    return true;
+}
+
+bool GLESDrawer::isSupported() {
+    if (!initialiseGlew())
+        return false;
+    return GLEW_VERSION_2_0 && supportsVertexArrayObjects() && supportsGlsl150();
+}
+
+bool GLESDrawer::canSupport(int feature) {
+    initialiseGlew();
+    switch (feature) {
+    case Shaders: {
+        const bool answer = GLEW_VERSION_2_0;
+        DEBUG_LOG(L"GLESDrawer: canSupport(Shaders): " << answer);
+        return answer;
+    }
+    case FrameBuffer: {
+        const bool answer = supportsFrameBuffers();
+        DEBUG_LOG(L"GLESDrawer: canSupport(FrameBuffer): " << answer);
+        return answer;
+    }
+    case VertexArrayObjects: {
+        const bool answer = supportsVertexArrayObjects();
+        DEBUG_LOG(L"GLESDrawer: canSupport(VertexArrayObjects): " << answer);
+        return answer;
+    }
+    default:
+        return false;
+    }
+}
+
+void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings& settings) {
+    windowSize = TwoFloats(static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    drawingAreaSize = TwoFloats(static_cast<float>(settings.drawingWidth),
+                                static_cast<float>(settings.drawingHeight));
+    const float windowAspect = windowSize.y / windowSize.x;
+    const float drawingAspect = drawingAreaSize.y / drawingAreaSize.x;
+    if (settings.ratioMode == AppSettings::KeepWidth && windowAspect != drawingAspect)
+        drawingAreaSize.y = drawingAreaSize.x * windowAspect;
+
+    DEBUG_LOG(L"GLESDrawer: Window dimensions: " << windowSize.x << L"x" << windowSize.y);
+    DEBUG_LOG(L"GLESDrawer: Drawing area dimensions: " << drawingAreaSize.x << L"x"
+                                                       << drawingAreaSize.y);
+
+    initialiseGlew();
+
+    DEBUG_LOG(L"GLESDrawer: OpenGL implementation = "
+              << wideText(glGetString(GL_VENDOR)) << L" : " << wideText(glGetString(GL_RENDERER))
+              << L" : " << wideText(glGetString(GL_VERSION)));
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    DEBUG_LOG(L"GLESDrawer: GL_MAX_TEXTURE_SIZE = " << maxTextureSize);
+
+    glViewport(0, 0, windowWidth, windowHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    viewport = Viewport();
+    if (settings.ratioMode == AppSettings::KeepRatio && windowAspect != drawingAspect) {
+        if (drawingAspect > windowAspect) {
+            viewport.width = drawingAreaSize.x / drawingAreaSize.y * windowSize.y;
+            viewport.height = windowSize.y;
+            viewport.x = (windowSize.x - viewport.width) * 0.5f;
+            viewport.y = 0.0f;
+        } else {
+            viewport.width = windowSize.x;
+            viewport.height = drawingAspect * windowSize.x;
+            viewport.x = 0.0f;
+            viewport.y = (windowSize.y - viewport.height) * 0.5f;
+        }
+        DEBUG_LOG(L"GLESDrawer: KeepRatio; setting viewport to: "
+                  << viewport.x << L"x" << viewport.y << L" : " << viewport.width << L"x"
+                  << viewport.height);
+        glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+                   static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    }
+    if (!(viewport.width > 0.0f))
+        viewport.width = windowSize.x;
+    if (!(viewport.height > 0.0f))
+        viewport.height = windowSize.y;
+
+    DEBUG_LOG(L"GLESDrawer: Loading default shader.");
+    if (loadShader(defaultVertexSource, defaultFragmentSource, defaultShaderName)) {
+        DEBUG_LOG(L"GLESDrawer: Default shader loaded.");
+        setShader(defaultShaderName);
+    } else {
+        DEBUG_LOG(L"GLESDrawer: Could not load default shader. Will not be able to draw anything "
+                  L":(");
+    }
+
+    canSupport(VertexArrayObjects);
+
+    buildRectVertexArray();
+    DEBUG_LOG(L"GLESDrawer: fillRect() VAO initialised.");
+    buildSubImageVertexArray();
+    DEBUG_LOG(L"GLESDrawer: drawSubImage()/drawTiledImage() VAO initialised.");
+    buildLineVertexArray();
+    DEBUG_LOG(L"GLESDrawer: Connected line VAO initialised.");
+    buildBatchVertexArray();
+
+    if (canSupport(FrameBuffer))
+        buildFrameBufferImage();
+
+    projection.setOrthographic(0.0f, drawingAreaSize.x, drawingAreaSize.y, 0.0f);
+    sendProjection();
+
+    glDisable(GL_DEPTH_TEST);
+    // Colours and textures are premultiplied by their alpha.
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+
+    if (images.find(defaultLineName) == images.end()) {
+        const ImageData line = Stb_imageLoader().loadFromMemory(LineImage::png, LineImage::pngSize);
+        loadSingleImage(line.pixels, line.width, line.height, defaultLineName);
+    }
+}
+
+void GLESDrawer::reservedHook(std::uint32_t) {}
+
+void GLESDrawer::buildRectVertexArray() {
+    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+    static const float black[] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                  0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    GLuint quadBuffer = 0;
+    glGenVertexArrays(1, &rectVertexArray);
+    glBindVertexArray(rectVertexArray);
+    glGenBuffers(1, &quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
+    glGenBuffers(1, &rectColourBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, rectColourBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(black), black, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(colourAttribute);
+    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+}
+
+void GLESDrawer::buildSubImageVertexArray() {
+    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+    GLuint quadBuffer = 0;
+    glGenVertexArrays(1, &subImageVertexArray);
+    glBindVertexArray(subImageVertexArray);
+    glGenBuffers(1, &quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
+    glGenBuffers(1, &subImageTexCoordBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+}
+
+void GLESDrawer::buildLineVertexArray() {
+    // Room for 64 points to begin with; both arrays only grow.
+    lineVertices.clear();
+    for (int point = 0; point < 64; ++point) {
+        const float pair[12] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f,
+                                1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f};
+        lineVertices.insert(lineVertices.end(), pair, pair + 12);
+    }
+    lineTexCoords.clear();
+    for (int repeat = 0; repeat < 32; ++repeat) {
+        const float corners[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+        lineTexCoords.insert(lineTexCoords.end(), corners, corners + 8);
+    }
+    glGenVertexArrays(1, &lineVertexArray);
+    glBindVertexArray(lineVertexArray);
+    glGenBuffers(1, &lineTexCoordBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, lineTexCoordBuffer);
+    glBufferData(GL_ARRAY_BUFFER, lineTexCoords.size() * sizeof(float), lineTexCoords.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
+    glGenBuffers(1, &lineVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, lineVertices.size() * sizeof(float), lineVertices.data(),
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 24, byteOffset(0));
+    glEnableVertexAttribArray(colourAttribute);
+    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 24, byteOffset(8));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+}
+
+void GLESDrawer::buildBatchVertexArray() {
+    batchVertices.assign(48, 0.0f);
+    glGenBuffers(1, &batchVertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, batchVertices.size() * sizeof(float), batchVertices.data(),
+                 GL_STREAM_DRAW);
+    glGenVertexArrays(1, &batchVertexArray);
+    glBindVertexArray(batchVertexArray);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 32, byteOffset(0));
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 32, byteOffset(8));
+    glEnableVertexAttribArray(colourAttribute);
+    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 32, byteOffset(16));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+    batchVertices.clear();
+    batchDirty = true;
+}
+
+void GLESDrawer::buildFrameBufferImage() {
+    const float width = drawingAreaSize.x;
+    const float height = drawingAreaSize.y;
+    const GLsizei w = static_cast<GLsizei>(width);
+    const GLsizei h = static_cast<GLsizei>(height);
+
+    glGenFramebuffers(1, &frameBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+
+    GLuint depthBuffer = 0;
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+
+    const std::vector<float> vertices = {0.0f,  0.0f, 0.0f, 0.0f, 0.0f,  height, 0.0f, 1.0f,
+                                         width, 0.0f, 1.0f, 0.0f, width, height, 1.0f, 1.0f};
+    ImageInfo image;
+    image.width = width;
+    image.height = height;
+    image.uLeft = 0.0f;
+    image.vTop = 0.0f;
+    image.uSize = 1.0f;
+    image.vSize = 1.0f;
+    image.texture = texture;
+    image.firstVertex = 0;
+    makeQuadArray(vertices, GL_STATIC_DRAW, &image.vertexArray, &image.vertexBuffer);
+    images.emplace(frameBufferImageName, image);
+
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+        DEBUG_LOG(L"GLESDrawer: Frame buffer initialised.");
+    else
+        DEBUG_LOG(L"GLESDrawer: Could not create frame buffer.");
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTexture = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Frames, transforms, viewports, blending
+
+void GLESDrawer::beginFrame() {
+    if (clearEachFrame)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    modelview.loadIdentity();
+    sendModelview();
+}
+
+void GLESDrawer::endFrame() {
+    boundTexture = 0;
+    modelview.clear();
+    for (auto it = textBatches.begin(); it != textBatches.end();) {
+        if (++it->second.age > textBatchMaxAge) {
+            deleteTextBatch(it->second);
+            it = textBatches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLESDrawer::setClearEachFrame(bool clear) {
+    clearEachFrame = clear;
+}
+
+void GLESDrawer::readScreen(std::vector<unsigned char>& rgb) {
+    const int width = static_cast<int>(windowSize.x);
+    const int height = static_cast<int>(windowSize.y);
+    glFinish();
+    rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+}
+
+void GLESDrawer::setBlendMode(int mode) {
+    // The premultiplied forms: colours arrive already multiplied by alpha.
+    if (mode == 0) {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        return;
+    }
+    if (mode == 1) {
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        return;
+    }
+    auto it = customBlendModes.find(mode);
+    if (it == customBlendModes.end()) {
+        DEBUG_LOG(L"GLESDrawer: Could not find custom blend mode: " << mode);
+        return;
+    }
+    it->second->apply();
+}
+
+void GLESDrawer::addCustomBlendMode(int id, BlendMode* mode) {
+    customBlendModes.emplace(id, mode);
+}
+
+void GLESDrawer::translate(const TwoFloats& offset) {
+    modelview.translate(offset.x, offset.y, 0.0f);
+    sendModelview();
+}
+
+void GLESDrawer::scale(const TwoFloats& factors) {
+    modelview.scale(factors.x, factors.y, 0.0f);
+    sendModelview();
+}
+
+void GLESDrawer::rotate(float angle, const TwoFloats& centre) {
+    modelview.translate(centre.x, centre.y, 0.0f);
+    modelview.rotate(-angle, 0.0f, 0.0f, 1.0f);
+    modelview.translate(-centre.x, -centre.y, 0.0f);
+    sendModelview();
+}
+
+void GLESDrawer::setSubViewport(const TwoFloats& position, const TwoFloats& size) {
+    const float width = drawingAreaSize.x;
+    const float height = drawingAreaSize.y;
+    const int h = static_cast<int>(size.y / height * viewport.height);
+    const int w = static_cast<int>(size.x / width * viewport.width);
+    const int y = static_cast<int>(viewport.y) + static_cast<int>(viewport.height) -
+                  static_cast<int>(position.y / height * viewport.height) - h;
+    const int x =
+        static_cast<int>(position.x / width * viewport.width) + static_cast<int>(viewport.x);
+    glViewport(x, y, w, h);
+    projection.setOrthographic(0.0f, size.x, size.y, 0.0f);
+    sendProjection();
+}
+
+void GLESDrawer::resetViewport() {
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    projection.setOrthographic(0.0f, drawingAreaSize.x, drawingAreaSize.y, 0.0f);
+    sendProjection();
+}
+
+void GLESDrawer::beginFrameBuffer() {
+    if (frameBuffer == 0)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    modelview.loadIdentity();
+    sendModelview();
+    glViewport(0, 0, static_cast<GLsizei>(drawingAreaSize.x),
+               static_cast<GLsizei>(drawingAreaSize.y));
+    // y up inside the picture: what is drawn at (x, y) lands in texture row
+    // y from the top, where the image's v = 0 starts.
+    projection.setOrthographic(0.0f, drawingAreaSize.x, 0.0f, drawingAreaSize.y);
+    sendProjection();
+}
+
+void GLESDrawer::endFrameBuffer() {
+    if (frameBuffer != 0)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    resetViewport();
+}
+
+std::wstring GLESDrawer::getFrameBufferImageName() {
+    return frameBufferImageName;
+}
+
+const TwoFloats& GLESDrawer::getDrawingAreaSize() {
+    return drawingAreaSize;
+}
+
+const TwoFloats& GLESDrawer::getWindowSize() {
+    return windowSize;
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring& fragmentSource,
+                            const std::wstring& name) {
+    DEBUG_LOG(L"GLESDrawer: Loading shader " << name);
+    if (shaders.find(name) != shaders.end()) {
+        // The name already stands for a usable program, which is kept.
+        DEBUG_LOG(L"GLESDrawer: Shader " << name << L" is already loaded; the first is kept.");
+        return true;
+    }
+    if (!canSupport(Shaders)) {
+        DEBUG_LOG(L"GLESDrawer: System does not support shaders. Shader " << name
+                                                                          << L" not loaded.");
+        return false;
+    }
+
+    glUseProgram(0);
+    const std::string vertexText = utf8(vertexSource);
+    const std::string fragmentText = utf8(fragmentSource);
+    const char* vertexChars = vertexText.c_str();
+    const char* fragmentChars = fragmentText.c_str();
+
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vertexShader, 1, &vertexChars, nullptr);
+    glShaderSource(fragmentShader, 1, &fragmentChars, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+
+    bool built = true;
+    GLint status = GL_FALSE;
+    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not compile Vertex shader " << name);
+        built = false;
+    }
+    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not compile Fragment shader " << name);
+        built = false;
+    }
+
+    auto restoreProgram = [this]() {
+        if (!currentShaderName.empty())
+            glUseProgram(currentShader != nullptr ? currentShader->program : 0);
+    };
+
+    const GLuint program = glCreateProgram();
+    if (program == 0) {
+        DEBUG_LOG(L"GLESDrawer: Could not create shader program for shader " << name);
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        restoreProgram();
+        return false;
+    }
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glBindAttribLocation(program, 0, "tbkVertexPosition");
+    glBindAttribLocation(program, 1, "tbkBaseTexCoords");
+    glBindAttribLocation(program, 2, "tbkVertexColour");
+    positionAttribute = 0;
+    texCoordAttribute = 1;
+    colourAttribute = 2;
+    glLinkProgram(program);
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_FALSE) {
+        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not link shader " << name);
+        built = false;
+    }
+
+    DEBUG_LOG(L"Vertex shader infolog for " << name);
+    printInfoLog(vertexShader, false);
+    DEBUG_LOG(L"Fragment shader infolog for " << name);
+    printInfoLog(fragmentShader, false);
+    DEBUG_LOG(L"Shader program infolog for " << name);
+    printInfoLog(program, true);
+
+    // The program keeps what it needs of its shaders once linked.
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+
+    if (!built) {
+        // A program that did not build would draw nothing: it is not kept,
+        // and the caller hears of it.
+        glDeleteProgram(program);
+        restoreProgram();
+        DEBUG_LOG(L"GLESDrawer: Shader " << name << L" not loaded.");
+        return false;
+    }
+
+    glUseProgram(program);
+    ShaderInfo info;
+    info.program = program;
+    info.projectionLocation = glGetUniformLocation(program, "tbkProjectionMatrix");
+    info.modelviewLocation = glGetUniformLocation(program, "tbkModelviewMatrix");
+    info.colourLocation = glGetUniformLocation(program, "tbkColour");
+    info.baseTextureLocation = glGetUniformLocation(program, "tbkBaseTexture");
+    info.textureExistsLocation = glGetUniformLocation(program, "tbkTextureExists");
+    info.useVertexColourLocation = glGetUniformLocation(program, "tbkUseVertexColour");
+    const ShaderInfo& stored = shaders.emplace(name, std::move(info)).first->second;
+    DEBUG_LOG(L"GLESDrawer: Shader " << name << L" loaded.");
+
+    // The new program gets the main viewport's projection and the model
+    // transform at its own locations, while it is the program in use.
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    projection.setOrthographic(0.0f, drawingAreaSize.x, drawingAreaSize.y, 0.0f);
+    sendMatrix(stored.projectionLocation, projection);
+    sendMatrix(stored.modelviewLocation, modelview);
+
+    if (!currentShaderName.empty()) {
+        restoreProgram();
+        sendProjection();
+    }
+    // A new program's tbkTextureExists is 0: the next textured draw must
+    // bind (and so set it) whichever program it runs with.
+    boundTexture = 0;
+    return true;
+}
+
+void GLESDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    DEBUG_LOG(L"infologLength = " << length);
+    if (length <= 0)
+        return;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    if (isProgram)
+        glGetProgramInfoLog(object, length, &written, &text[0]);
+    else
+        glGetShaderInfoLog(object, length, &written, &text[0]);
+    text.resize(static_cast<std::size_t>(std::max<GLsizei>(0, std::min<GLsizei>(written, length))));
+    std::wstring wide;
+    UTF8File::charToWstring(text, wide);
+    DEBUG_LOG(wide);
+}
+
+void GLESDrawer::addUniform(const std::wstring& uniformName) {
+    if (currentShader == nullptr || currentShader->program == 0)
+        return;
+    const GLint location = glGetUniformLocation(currentShader->program, utf8(uniformName).c_str());
+    currentShader->uniforms[uniformName] = location;
+    projection.setOrthographic(0.0f, drawingAreaSize.x, drawingAreaSize.y, 0.0f);
+    sendProjection();
+    modelview.loadIdentity();
+    sendModelview();
+}
+
+void GLESDrawer::setShader(const std::wstring& name) {
+    currentShaderName = name.empty() ? defaultShaderName : name;
+    selectCurrentShader();
+    glUseProgram(currentShader != nullptr ? currentShader->program : 0);
+    // The program gets the drawer's matrices at its own locations, and the
+    // next textured draw binds afresh so its tbkTextureExists is set.
+    sendProjection();
+    sendModelview();
+    boundTexture = 0;
+}
+
+void GLESDrawer::selectCurrentShader() {
+    auto it = shaders.find(currentShaderName);
+    currentShader = it == shaders.end() ? nullptr : &it->second;
+}
+
+void GLESDrawer::setUniform(const std::wstring& uniformName, float value) {
+    if (currentShader == nullptr || currentShader->program == 0)
+        return;
+    auto it = currentShader->uniforms.find(uniformName);
+    if (it == currentShader->uniforms.end() || it->second < 0)
+        return;
+    glUniform1f(it->second, value);
+}
+
+void GLESDrawer::releaseShader(const std::wstring& name) {
+    DEBUG_LOG(L"GLESDrawer: Releasing shader " << name);
+    auto it = shaders.find(name);
+    if (it == shaders.end()) {
+        DEBUG_LOG(L"GLESDrawer: Could not find shader " << name << L" to release.");
+        return;
+    }
+    if (it->second.program != 0)
+        glDeleteProgram(it->second.program);
+    if (&it->second == currentShader)
+        currentShader = nullptr;
+    shaders.erase(it);
+    DEBUG_LOG(L"GLESDrawer: Shader " << name << L" released.");
+}
+
+void GLESDrawer::sendMatrix(int location, const MatrixStack& matrix) const {
+    if (location >= 0)
+        glUniformMatrix4fv(location, 1, GL_FALSE, matrix.data());
+}
+
+void GLESDrawer::sendProjection() const {
+    if (currentShader != nullptr && currentShader->program != 0)
+        sendMatrix(currentShader->projectionLocation, projection);
+}
+
+void GLESDrawer::sendModelview() const {
+    if (currentShader != nullptr && currentShader->program != 0)
+        sendMatrix(currentShader->modelviewLocation, modelview);
+}
+
+void GLESDrawer::setColourUniform(const Colour& colour, float alpha) const {
+    if (currentShader != nullptr && currentShader->program != 0 &&
+        currentShader->colourLocation >= 0)
+        glUniform4f(currentShader->colourLocation, colour.r * alpha, colour.g * alpha,
+                    colour.b * alpha, alpha);
+}
+
+void GLESDrawer::setTextureExists(float value) const {
+    if (currentShader != nullptr && currentShader->program != 0 &&
+        currentShader->textureExistsLocation >= 0)
+        glUniform1f(currentShader->textureExistsLocation, value);
+}
+
+void GLESDrawer::setUseVertexColour(float value) const {
+    if (currentShader != nullptr && currentShader->program != 0 &&
+        currentShader->useVertexColourLocation >= 0)
+        glUniform1f(currentShader->useVertexColourLocation, value);
+}
+
+void GLESDrawer::bindTexture(std::uint32_t texture) {
+    if (texture == boundTexture)
+        return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    setTextureExists(1.0f);
+    boundTexture = texture;
+}
+
+void GLESDrawer::bindVertexArray(std::uint32_t vertexArray) {
+    if (vertexArray == boundVertexArray)
+        return;
+    glBindVertexArray(vertexArray);
+    boundVertexArray = vertexArray;
+}
+
+// ---------------------------------------------------------------------------
+// Images and atlases
+
+void GLESDrawer::padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
+                             int* textureHeight) {
+    *textureWidth = width;
+    *textureHeight = height;
+    if (!ImagePadding::needsPadding(width, height))
+        return;
+    DEBUG_LOG(L"GLESDrawer: Image is not power-of-two. Making it so.");
+    *textureWidth = ImagePadding::powerOfTwoAtLeast(width);
+    *textureHeight = ImagePadding::powerOfTwoAtLeast(height);
+    unsigned char* padded = ImagePadding::pad(pixels, width, height, *textureWidth, *textureHeight);
+    DEBUG_LOG(L"GLESDrawer: Updated image dimensions: " << width << L"x" << height << L"(image) : "
+                                                        << *textureWidth << L"x" << *textureHeight
+                                                        << L"(texture)");
+    delete[] pixels;
+    pixels = padded;
+}
+
+std::uint32_t GLESDrawer::makeTexture(unsigned char* pixels, int width, int height) {
+    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTexture = 0;
+    delete[] pixels;
+    return texture;
+}
+
+void GLESDrawer::makeQuadArray(const std::vector<float>& vertices, unsigned usage,
+                               std::uint32_t* vertexArray, std::uint32_t* vertexBuffer) {
+    glGenVertexArrays(1, vertexArray);
+    glBindVertexArray(*vertexArray);
+    glGenBuffers(1, vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, *vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), usage);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+}
+
+namespace {
+
+// The four corners (x, y, u, v) of an image's quad in strip order.
+void appendImageQuad(std::vector<float>& vertices, float width, float height, float uLeft,
+                     float vTop, float uSize, float vSize) {
+    const float quad[16] = {0.0f,  0.0f,         uLeft,         vTop,        0.0f,          height,
+                            uLeft, vTop + vSize, width,         0.0f,        uLeft + uSize, vTop,
+                            width, height,       uLeft + uSize, vTop + vSize};
+    vertices.insert(vertices.end(), quad, quad + 16);
+}
+
+} // namespace
+
+void GLESDrawer::loadSingleImage(unsigned char* pixels, int width, int height,
+                                 const std::wstring& name) {
+    DEBUG_LOG(L"GLESDrawer: Loading single image: " << name);
+    if (pixels == nullptr) {
+        DEBUG_LOG(L"GLESDrawer: Could not load image " << name << L" No data passed in!");
+        return;
+    }
+    if (width < 1 || height < 1) {
+        DEBUG_LOG(L"GLESDrawer: Could not load image " << name << L" Its size is " << width << L"x"
+                                                       << height);
+        delete[] pixels;
+        return;
+    }
+    if (images.find(name) != images.end()) {
+        DEBUG_LOG(L"GLESDrawer: Image " << name << L" is already loaded; the first is kept.");
+        delete[] pixels;
+        return;
+    }
+    int textureWidth = 0;
+    int textureHeight = 0;
+    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+
+    ImageInfo image;
+    image.width = static_cast<float>(width);
+    image.height = static_cast<float>(height);
+    image.uSize = static_cast<float>(width) / static_cast<float>(textureWidth);
+    image.vSize = static_cast<float>(height) / static_cast<float>(textureHeight);
+    image.texture = makeTexture(pixels, textureWidth, textureHeight);
+    std::vector<float> vertices;
+    appendImageQuad(vertices, image.width, image.height, 0.0f, 0.0f, image.uSize, image.vSize);
+    makeQuadArray(vertices, GL_STATIC_DRAW, &image.vertexArray, &image.vertexBuffer);
+    images.emplace(name, image);
+    DEBUG_LOG(L"GLESDrawer: Single image " << name << L" loaded.");
+}
+
+void GLESDrawer::loadTextureAtlas(unsigned char* pixels, int width, int height,
+                                  TextureAtlas* atlas) {
+    loadAtlasTexture(pixels, width, height, atlas);
+}
+
+std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int height,
+                                           const TextureAtlas* atlas) {
+    if (atlas == nullptr || atlas->regionCount < 1 || atlas->regions == nullptr) {
+        DEBUG_LOG(L"GLESDrawer: Could not load texture atlas: it has no regions.");
+        delete[] pixels;
+        return 0;
+    }
+    const std::wstring& textureName = atlas->regions[0].textureName;
+    DEBUG_LOG(L"GLESDrawer: Loading texture atlas: " << textureName);
+    DEBUG_LOG(L"GLESDrawer: Atlas num images: " << atlas->regionCount);
+    DEBUG_LOG(L"GLESDrawer: Atlas dimensions: " << width << L"x" << height);
+    if (pixels == nullptr) {
+        DEBUG_LOG(L"GLESDrawer: Could not load image << " << textureName << L" No data passed in!");
+        return 0;
+    }
+    if (width < 1 || height < 1) {
+        DEBUG_LOG(L"GLESDrawer: Could not load texture atlas " << textureName << L" Its size is "
+                                                               << width << L"x" << height);
+        delete[] pixels;
+        return 0;
+    }
+    bool anyNew = false;
+    for (int i = 0; i < atlas->regionCount && !anyNew; ++i)
+        anyNew = images.find(atlas->regions[i].name) == images.end();
+    if (!anyNew) {
+        DEBUG_LOG(L"GLESDrawer: Every image of texture atlas " << textureName
+                                                               << L" is already loaded.");
+        delete[] pixels;
+        return 0;
+    }
+
+    int textureWidth = 0;
+    int textureHeight = 0;
+    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
+    const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
+    const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
+
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+
+    std::vector<float> vertices;
+    vertices.reserve(static_cast<std::size_t>(atlas->regionCount) * 16);
+    for (int i = 0; i < atlas->regionCount; ++i) {
+        const AtlasRegion& region = atlas->regions[i];
+        if (images.find(region.name) != images.end()) {
+            DEBUG_LOG(L"GLESDrawer: Image " << region.name
+                                            << L" is already loaded; the first is kept.");
+            continue;
+        }
+        ImageInfo image;
+        image.uLeft = uScale * region.x;
+        image.vTop = vScale * region.y;
+        image.uSize = uScale * region.width;
+        image.vSize = vScale * region.height;
+        image.width = image.uSize * static_cast<float>(textureWidth);
+        image.height = image.vSize * static_cast<float>(textureHeight);
+        image.texture = texture;
+        image.vertexArray = vertexArray;
+        image.vertexBuffer = vertexBuffer;
+        image.firstVertex = static_cast<int>(vertices.size() / 4);
+        appendImageQuad(vertices, image.width, image.height, image.uLeft, image.vTop, image.uSize,
+                        image.vSize);
+        images.emplace(region.name, image);
+    }
+
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+    DEBUG_LOG(L"GLESDrawer: TextureAtlas image " << textureName << L" loaded.");
+    return texture;
+}
+
+bool GLESDrawer::isGlyphTexture(std::uint32_t texture) const {
+    for (const auto& font : fonts) {
+        const std::vector<std::uint32_t>& textures = font.second.textures;
+        if (std::find(textures.begin(), textures.end(), texture) != textures.end())
+            return true;
+    }
+    return false;
+}
+
+void GLESDrawer::releaseImage(const std::wstring& name) {
+    DEBUG_LOG(L"GLESDrawer: Releasing image " << name);
+    auto it = images.find(name);
+    if (it == images.end()) {
+        DEBUG_LOG(L"GLESDrawer: Could not find image " << name << L" to release.");
+        return;
+    }
+    // The frame buffer and the fonts keep drawing into these textures.
+    if (name == frameBufferImageName) {
+        DEBUG_LOG(L"GLESDrawer: Image " << name
+                                        << L" belongs to the frame buffer and is not released.");
+        return;
+    }
+    if (isGlyphTexture(it->second.texture)) {
+        DEBUG_LOG(L"GLESDrawer: Image " << name
+                                        << L" is a glyph of a font and is not released; release "
+                                           L"the font instead.");
+        return;
+    }
+    releaseTexture(it->second.texture);
+    DEBUG_LOG(L"GLESDrawer: Image " << name << L" released.");
+}
+
+void GLESDrawer::releaseTexture(std::uint32_t texture) {
+    std::vector<GLuint> vertexArrays;
+    std::vector<GLuint> vertexBuffers;
+    for (auto it = images.begin(); it != images.end();) {
+        if (it->second.texture != texture) {
+            ++it;
+            continue;
+        }
+        const ImageInfo& image = it->second;
+        if (std::find(vertexArrays.begin(), vertexArrays.end(), image.vertexArray) ==
+            vertexArrays.end())
+            vertexArrays.push_back(image.vertexArray);
+        if (std::find(vertexBuffers.begin(), vertexBuffers.end(), image.vertexBuffer) ==
+            vertexBuffers.end())
+            vertexBuffers.push_back(image.vertexBuffer);
+        it = images.erase(it);
+    }
+    GLuint name = texture;
+    glDeleteTextures(1, &name);
+    if (!vertexArrays.empty())
+        glDeleteVertexArrays(static_cast<GLsizei>(vertexArrays.size()), vertexArrays.data());
+    if (!vertexBuffers.empty())
+        glDeleteBuffers(static_cast<GLsizei>(vertexBuffers.size()), vertexBuffers.data());
+    if (boundTexture == texture)
+        boundTexture = 0;
+    if (std::find(vertexArrays.begin(), vertexArrays.end(), boundVertexArray) != vertexArrays.end())
+        boundVertexArray = 0;
+    // Nothing may go on drawing with the deleted texture: the sprite batch
+    // and the cached texts that use it are dropped.
+    if (batchTexture == texture)
+        clearBatch();
+    for (auto it = textBatches.begin(); it != textBatches.end();) {
+        const std::vector<TextRun>& runs = it->second.runs;
+        const bool usesTexture =
+            std::any_of(runs.begin(), runs.end(),
+                        [texture](const TextRun& run) { return run.texture == texture; });
+        if (usesTexture) {
+            deleteTextBatch(it->second);
+            it = textBatches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+const ImageInfo* GLESDrawer::getImageInfo(const std::wstring& name) {
+    auto it = images.find(name);
+    return it == images.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void GLESDrawer::drawImageQuad(const ImageInfo& image, const Colour& colour, float alpha) {
+    bindTexture(image.texture);
+    bindVertexArray(image.vertexArray);
+    setColourUniform(colour, alpha);
+    glDrawArrays(GL_TRIANGLE_STRIP, image.firstVertex, 4);
+}
+
+void GLESDrawer::drawImage(const std::wstring& name, const TwoFloats& position,
+                           const TwoFloats& scale, const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    if (scale.x != 1.0f || scale.y != 1.0f)
+        modelview.scale(scale.x, scale.y, 1.0f);
+    sendModelview();
+    drawImageQuad(it->second, colour, alpha);
+    modelview.pop();
+    sendModelview();
+}
+
+void GLESDrawer::drawImageRotated(const std::wstring& name, const TwoFloats& position, float angle,
+                                  const TwoFloats& origin, const TwoFloats& scale,
+                                  const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    const float pivotX = origin.x * scale.x;
+    const float pivotY = origin.y * scale.y;
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    modelview.translate(pivotX, pivotY, 0.0f);
+    modelview.rotate(-angle, 0.0f, 0.0f, 1.0f);
+    modelview.translate(-pivotX, -pivotY, 0.0f);
+    if (scale.x != 1.0f || scale.y != 1.0f)
+        modelview.scale(scale.x, scale.y, 1.0f);
+    sendModelview();
+    drawImageQuad(it->second, colour, alpha);
+    modelview.pop();
+    sendModelview();
+}
+
+void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& position,
+                              const TwoFloats& subOffset, const TwoFloats& subSize,
+                              const TwoFloats& scale, const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    const ImageInfo& image = it->second;
+    const float us = image.uLeft + image.uSize * subOffset.x;
+    const float ue = image.uLeft + image.uSize * (subOffset.x + subSize.x);
+    const float vs = image.vTop + image.vSize * subOffset.y;
+    const float ve = image.vTop + image.vSize * (subOffset.y + subSize.y);
+    const float texCoords[8] = {us, vs, us, ve, ue, vs, ue, ve};
+
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    modelview.scale(subSize.x * image.width * scale.x, subSize.y * image.height * scale.y, 1.0f);
+    sendModelview();
+    bindTexture(image.texture);
+    bindVertexArray(subImageVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    setColourUniform(colour, alpha);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    modelview.pop();
+    sendModelview();
+}
+
+void GLESDrawer::drawTiledImage(const std::wstring& name, const TwoFloats& position,
+                                const TwoFloats& size, const TwoFloats& texOffset,
+                                const TwoFloats& texRepeat, const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    const ImageInfo& image = it->second;
+    const float u0 = texOffset.x;
+    const float v0 = texOffset.y;
+    const float u1 = texOffset.x + texRepeat.x;
+    const float v1 = texOffset.y + texRepeat.y;
+    const float texCoords[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
+
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    modelview.scale(size.x, size.y, 1.0f);
+    sendModelview();
+    bindTexture(image.texture);
+    bindVertexArray(subImageVertexArray);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    setColourUniform(colour, alpha);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    modelview.pop();
+    sendModelview();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+const ImageInfo* GLESDrawer::findLineImage(const std::wstring& lineImage) const {
+    auto it = images.find(lineImage);
+    if (it == images.end())
+        it = images.find(defaultLineName);
+    return it == images.end() ? nullptr : &it->second;
+}
+
+void GLESDrawer::drawLine(const std::wstring& lineImage, const TwoFloats& from, const TwoFloats& to,
+                          const Colour& colour, float alpha) {
+    const ImageInfo* image = findLineImage(lineImage);
+    if (image == nullptr || !(image->height > 0.0f))
+        return;
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    // Measured from +y towards +x: the image's height runs along the line.
+    const float angle = std::atan2(dx, dy);
+    const float halfWidth = image->width / 2.0f;
+
+    bindTexture(image->texture);
+    bindVertexArray(image->vertexArray);
+    modelview.push();
+    modelview.translate(from.x - halfWidth, from.y, 0.0f);
+    modelview.translate(halfWidth, 0.0f, 0.0f);
+    modelview.rotate(angle, 0.0f, 0.0f, 1.0f);
+    modelview.translate(-halfWidth, 0.0f, 0.0f);
+    modelview.scale(1.0f, length / image->height, 1.0f);
+    sendModelview();
+    setColourUniform(colour, alpha);
+    glDrawArrays(GL_TRIANGLE_STRIP, image->firstVertex, 4);
+    modelview.pop();
+    sendModelview();
+}
+
+bool GLESDrawer::bandInputsValid(const std::vector<TwoFloats>& points,
+                                 const std::vector<float>& widths,
+                                 const std::vector<Colour>& colours,
+                                 const std::vector<float>& alphas, const wchar_t* operation) const {
+    const std::size_t n = points.size();
+    if (widths.size() >= n && colours.size() >= n && alphas.size() >= n)
+        return true;
+    DEBUG_LOG(L"GLESDrawer: " << operation << L"(): " << n << L" points but " << widths.size()
+                              << L" widths, " << colours.size() << L" colours and " << alphas.size()
+                              << L" alphas; nothing drawn.");
+    return false;
+}
+
+void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
+                                    const std::vector<TwoFloats>& points,
+                                    const std::vector<float>& widths,
+                                    const std::vector<Colour>& colours,
+                                    const std::vector<float>& alphas) {
+    const std::size_t n = points.size();
+    if (n < 2)
+        return;
+    if (!bandInputsValid(points, widths, colours, alphas, L"drawConnectedLines"))
+        return;
+    const ImageInfo* image = findLineImage(lineImage);
+    if (image == nullptr)
+        return;
+    bindTexture(image->texture);
+    bindVertexArray(lineVertexArray);
+
+    if (lineVertices.size() < 12 * n)
+        lineVertices.resize(12 * n, 0.0f);
+    if (lineTexCoords.size() < 4 * n)
+        lineTexCoords.resize(4 * n, 0.0f);
+
+    const float inset = bandInset(*image);
+    const float uLeft = image->uLeft;
+    const float uRight = image->uLeft + image->uSize;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = (k % 2 == 0) ? image->vTop + inset : image->vTop + image->vSize - inset;
+        float* coords = &lineTexCoords[4 * k];
+        coords[0] = uLeft;
+        coords[1] = v;
+        coords[2] = uRight;
+        coords[3] = v;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, lineTexCoordBuffer);
+    glBufferData(GL_ARRAY_BUFFER, lineTexCoords.size() * sizeof(float), lineTexCoords.data(),
+                 GL_STATIC_DRAW);
+
+    TwoFloats normal;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Each point's pair leaves along the segment that starts there; the
+        // last point's along the segment that reaches it.
+        if (k + 1 < n)
+            normal = bandNormal(points[k], points[k + 1]);
+        const TwoFloats offset = normal * widths[k];
+        const TwoFloats a = points[k] - offset;
+        const TwoFloats b = points[k] + offset;
+        const float alphaK = alphas[k];
+        const float c[4] = {colours[k].r * alphaK, colours[k].g * alphaK, colours[k].b * alphaK,
+                            alphaK};
+        float* vertex = &lineVertices[12 * k];
+        vertex[0] = a.x;
+        vertex[1] = a.y;
+        std::copy(c, c + 4, vertex + 2);
+        vertex[6] = b.x;
+        vertex[7] = b.y;
+        std::copy(c, c + 4, vertex + 8);
+    }
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(48 * n);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, lineVertices.data());
+
+    setUseVertexColour(1.0f);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
+    setUseVertexColour(0.0f);
+}
+
+void GLESDrawer::fillRect(const TwoFloats& position, const TwoFloats& size, const Colour& colour,
+                          float alpha) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTexture = 0;
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    modelview.scale(size.x, size.y, 1.0f);
+    sendModelview();
+    setTextureExists(0.0f);
+    setUseVertexColour(0.0f);
+    setColourUniform(colour, alpha);
+    bindVertexArray(rectVertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    setTextureExists(1.0f);
+    modelview.pop();
+    sendModelview();
+}
+
+void GLESDrawer::fillGradientRect(const TwoFloats& position, const TwoFloats& size,
+                                  const Colour& topColour, const Colour& bottomColour,
+                                  float topAlpha, float bottomAlpha) {
+    const float top[4] = {topColour.r * topAlpha, topColour.g * topAlpha, topColour.b * topAlpha,
+                          topAlpha};
+    const float bottom[4] = {bottomColour.r * bottomAlpha, bottomColour.g * bottomAlpha,
+                             bottomColour.b * bottomAlpha, bottomAlpha};
+    float colours[16];
+    for (int corner = 0; corner < 4; ++corner)
+        std::copy(corner % 2 == 0 ? top : bottom, (corner % 2 == 0 ? top : bottom) + 4,
+                  colours + corner * 4);
+
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    modelview.scale(size.x, size.y, 1.0f);
+    sendModelview();
+    setTextureExists(0.0f);
+    setUseVertexColour(1.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, rectColourBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(colours), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(colours), colours);
+    bindVertexArray(rectVertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    setUseVertexColour(0.0f);
+    setTextureExists(1.0f);
+    modelview.pop();
+    sendModelview();
+}
+
+// ---------------------------------------------------------------------------
+// Sprite batch
+
+void GLESDrawer::appendBatchQuad(const ImageInfo& image, const TwoFloats corners[4],
+                                 const Colour& colour, float alpha) {
+    if (batchVertices.empty())
+        batchTexture = image.texture;
+    const float c[4] = {colour.r * alpha, colour.g * alpha, colour.b * alpha, alpha};
+    const float uL = image.uLeft;
+    const float uR = image.uLeft + image.uSize;
+    const float vT = image.vTop;
+    const float vB = image.vTop + image.vSize;
+    // The first and last corner twice: degenerate triangles keep the items
+    // of the one strip apart.
+    appendVertex(batchVertices, corners[0], uL, vT, c);
+    appendVertex(batchVertices, corners[0], uL, vT, c);
+    appendVertex(batchVertices, corners[1], uL, vB, c);
+    appendVertex(batchVertices, corners[2], uR, vT, c);
+    appendVertex(batchVertices, corners[3], uR, vB, c);
+    appendVertex(batchVertices, corners[3], uR, vB, c);
+    batchTriangleCount += 2;
+    batchDirty = true;
+}
+
+void GLESDrawer::batchImage(const std::wstring& name, const TwoFloats& position,
+                            const TwoFloats& scale, const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    const ImageInfo& image = it->second;
+    const float right = position.x + image.width * scale.x;
+    const float bottom = position.y + image.height * scale.y;
+    const TwoFloats corners[4] = {position, TwoFloats(position.x, bottom),
+                                  TwoFloats(right, position.y), TwoFloats(right, bottom)};
+    appendBatchQuad(image, corners, colour, alpha);
+}
+
+void GLESDrawer::batchImageQuad(const std::wstring& name, const TwoFloats corners[4],
+                                const Colour& colour, float alpha) {
+    auto it = images.find(name);
+    if (it == images.end())
+        return;
+    appendBatchQuad(it->second, corners, colour, alpha);
+}
+
+void GLESDrawer::batchConnectedLines(const std::wstring& lineImage,
+                                     const std::vector<TwoFloats>& points,
+                                     const std::vector<float>& widths,
+                                     const std::vector<Colour>& colours,
+                                     const std::vector<float>& alphas) {
+    const std::size_t n = points.size();
+    if (n < 2)
+        return;
+    auto it = images.find(lineImage);
+    if (it == images.end())
+        return;
+    if (!bandInputsValid(points, widths, colours, alphas, L"batchConnectedLines"))
+        return;
+    const ImageInfo& image = it->second;
+    if (batchVertices.empty())
+        batchTexture = image.texture;
+    const float inset = bandInset(image);
+    const float uL = image.uLeft;
+    const float uR = image.uLeft + image.uSize;
+    TwoFloats normal;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k + 1 < n)
+            normal = bandNormal(points[k], points[k + 1]);
+        const TwoFloats offset = normal * widths[k];
+        const TwoFloats a = points[k] - offset;
+        const TwoFloats b = points[k] + offset;
+        const float t = (k % 2 == 0) ? image.vTop + inset : image.vTop + image.vSize - inset;
+        const float c[4] = {colours[k].r * alphas[k], colours[k].g * alphas[k],
+                            colours[k].b * alphas[k], alphas[k]};
+        appendVertex(batchVertices, a, uL, t, c);
+        if (k == 0)
+            appendVertex(batchVertices, a, uL, t, c);
+        appendVertex(batchVertices, b, uR, t, c);
+        if (k + 1 == n)
+            appendVertex(batchVertices, b, uR, t, c);
+        batchTriangleCount += 2;
+    }
+    batchDirty = true;
+}
+
+void GLESDrawer::drawBatch() {
+    if (batchVertices.empty())
+        return;
+    bindVertexArray(batchVertexArray);
+    bindTexture(batchTexture);
+    if (batchDirty) {
+        const GLsizeiptr bytes = static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float));
+        glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batchVertices.data());
+        batchDirty = false;
+    }
+    setUseVertexColour(1.0f);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(batchVertices.size() / 8));
+    setUseVertexColour(0.0f);
+}
+
+void GLESDrawer::clearBatch() {
+    batchVertices.clear();
+    batchTriangleCount = 0;
+    batchDirty = true;
+    batchTexture = 0;
+}
+
+int GLESDrawer::getBatchTriangleCount() {
+    return batchTriangleCount;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts and text
+
+void GLESDrawer::loadFont(const std::wstring& fontFileName, float size,
+                          const std::wstring& fontName) {
+    const FilePath path = FontFileFinder::find(fontFileName);
+    DEBUG_LOG(L"GLESDrawer: Loading font face " << fontFileName << L" to " << fontName);
+    if (fonts.find(fontName) != fonts.end()) {
+        DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" is already loaded; the first is kept.");
+        return;
+    }
+    if (!path.exists()) {
+        DEBUG_LOG(L"GLESDrawer: Font file " << path.getPath() << L" doesn't exist.");
+        return;
+    }
+    FontRecord& record = fonts.emplace(fontName, FontRecord()).first->second;
+    std::shared_ptr<FontAtlas> atlas =
+        fontAtlasCreator != nullptr ? fontAtlasCreator->create(path, size, &record.glyphs, fontName)
+                                    : std::shared_ptr<FontAtlas>();
+
+    std::uint32_t texture = 0;
+    if (atlas != nullptr) {
+        // The picture is handed over: the upload frees it.
+        unsigned char* picture = atlas->data;
+        atlas->data = nullptr;
+        atlas->dataSize = 0;
+        if (!record.glyphs.empty()) {
+            const int side = atlas->getAtlasSize();
+            texture = loadAtlasTexture(picture, side, side, atlas.get());
+        } else {
+            delete[] picture;
+        }
+    }
+    if (texture == 0) {
+        DEBUG_LOG(L"GLESDrawer: Could not load font file: " << path.getPath());
+        fonts.erase(fontName);
+        return;
+    }
+    record.currentTexture = texture;
+    record.textures.push_back(texture);
+    record.atlas = atlas;
+    DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" loaded.");
+}
+
+void GLESDrawer::releaseFont(const std::wstring& fontName) {
+    DEBUG_LOG(L"GLESDrawer: Releasing font " << fontName);
+    auto it = fonts.find(fontName);
+    if (it == fonts.end()) {
+        DEBUG_LOG(L"GLESDrawer: Could not find font " << fontName << L" to release.");
+        return;
+    }
+    const std::vector<std::uint32_t> textures = it->second.textures;
+    fonts.erase(it);
+    for (std::uint32_t texture : textures)
+        releaseTexture(texture);
+    DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" released.");
+}
+
+GlyphMap::iterator GLESDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
+                                              const std::wstring& fontName) {
+    auto fontIt = fonts.find(fontName);
+    if (fontIt == fonts.end() || fontIt->second.atlas == nullptr)
+        return glyphs.end();
+    FontRecord& record = fontIt->second;
+    const std::shared_ptr<FontAtlas> atlas = record.atlas;
+    const std::wstring character(1, codeUnit);
+    DEBUG_LOG(L"GLESDrawer: Loading missing glyph " << character << L" to font " << fontName);
+
+    const AtlasRegion* region = nullptr;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool newAtlas = false;
+    atlas->loadMissingGlyph(codeUnit, glyphs, &region, &pixels, &width, &height, &newAtlas);
+    if (region == nullptr) {
+        DEBUG_LOG(L"GLESDrawer: Could not load missing glyph: " << character << L" for font: "
+                                                                << fontName);
+        delete[] pixels;
+        return glyphs.end();
+    }
+
+    const float side = static_cast<float>(atlas->getAtlasSize());
+    ImageInfo image;
+    if (newAtlas) {
+        DEBUG_LOG(L"GLESDrawer: Need new atlas to accommodate missing glyph.");
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        record.currentTexture = texture;
+        record.textures.push_back(texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
+        image.width = side * region->width;
+        image.height = side * region->height;
+    } else {
+        DEBUG_LOG(L"GLESDrawer: Inserting glyph into existing atlas.");
+        glBindTexture(GL_TEXTURE_2D, record.currentTexture);
+        if (width > 0 && height > 0)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(side * region->x),
+                            static_cast<GLint>(side * region->y), width, height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, pixels);
+        image.width = static_cast<float>(width);
+        image.height = static_cast<float>(height);
+    }
+    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    boundTexture = 0;
+    delete[] pixels;
+
+    if (images.find(region->name) == images.end()) {
+        image.uLeft = region->x;
+        image.vTop = region->y;
+        image.uSize = region->width;
+        image.vSize = region->height;
+        image.texture = record.currentTexture;
+        std::vector<float> vertices;
+        appendImageQuad(vertices, image.width, image.height, image.uLeft, image.vTop, image.uSize,
+                        image.vSize);
+        makeQuadArray(vertices, GL_DYNAMIC_DRAW, &image.vertexArray, &image.vertexBuffer);
+        images.emplace(region->name, image);
+    }
+    if (newAtlas)
+        DEBUG_LOG(L"GLESDrawer: New atlas initialised.");
+    else
+        DEBUG_LOG(L"GLESDrawer: Glyph inserted into existing atlas.");
+    return glyphs.find(codeUnit);
+}
+
+void GLESDrawer::drawText(const std::wstring& text, const std::wstring& fontName,
+                          const TwoFloats& position, float maxWidth, int alignment, float scale,
+                          const Colour& colour, float alpha) {
+    auto fontIt = fonts.find(fontName);
+    if (fontIt == fonts.end())
+        return;
+    textLayout.layout(text, fontIt->second.glyphs, maxWidth, scale, alignment, fontName, this);
+    const TwoFloats glyphScale(scale, scale);
+    for (const GlyphPlacement& placement : textLayout.placements)
+        drawImage(placement.imageName,
+                  TwoFloats(position.x + placement.x, position.y + placement.y), glyphScale, colour,
+                  alpha);
+}
+
+void GLESDrawer::drawTextCached(const std::wstring& text, const std::wstring& fontName,
+                                TextLayout& layout, const TwoFloats& position, float maxWidth,
+                                int alignment, float scale, const Colour& colour, float alpha) {
+    auto fontIt = fonts.find(fontName);
+    if (fontIt == fonts.end())
+        return;
+    auto batchIt = textBatches.find(&layout);
+    if (layout.placements.empty()) {
+        // Laid out at scale 1 and scaled about the position when drawn: the
+        // wrap width and the line spacing are taken back by the scale, so
+        // the glyphs land where drawText puts them.
+        const float lineSpacing = layout.lineSpacing;
+        float layoutWidth = maxWidth;
+        if (scale > 0.0f && scale != 1.0f) {
+            layoutWidth = maxWidth / scale;
+            layout.lineSpacing = lineSpacing / scale;
+        }
+        layout.layout(text, fontIt->second.glyphs, layoutWidth, 1.0f, alignment, fontName, this);
+        layout.lineSpacing = lineSpacing;
+        buildTextBatch(layout);
+        batchIt = textBatches.find(&layout);
+    } else if (batchIt == textBatches.end()) {
+        buildTextBatch(layout);
+        batchIt = textBatches.find(&layout);
+    }
+    if (batchIt != textBatches.end())
+        drawTextBatch(batchIt->second, position, scale, colour, alpha);
+}
+
+void GLESDrawer::deleteTextBatch(TextBatch& batch) {
+    if (batch.vertexArray != 0) {
+        if (boundVertexArray == batch.vertexArray)
+            boundVertexArray = 0;
+        glDeleteVertexArrays(1, &batch.vertexArray);
+    }
+    if (batch.vertexBuffer != 0)
+        glDeleteBuffers(1, &batch.vertexBuffer);
+    batch.vertexArray = 0;
+    batch.vertexBuffer = 0;
+}
+
+void GLESDrawer::buildTextBatch(TextLayout& layout) {
+    struct Glyph {
+        std::uint32_t texture;
+        const ImageInfo* image;
+        const GlyphPlacement* placement;
+    };
+    // Placements whose image is missing are left out.
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(layout.placements.size());
+    for (const GlyphPlacement& placement : layout.placements) {
+        auto it = images.find(placement.imageName);
+        if (it != images.end())
+            glyphs.push_back(Glyph{it->second.texture, &it->second, &placement});
+    }
+    // One run per texture, ascending, the placement order kept within.
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const Glyph& a, const Glyph& b) { return a.texture < b.texture; });
+
+    auto old = textBatches.find(&layout);
+    if (old != textBatches.end()) {
+        deleteTextBatch(old->second);
+        textBatches.erase(old);
+    }
+    TextBatch& batch = textBatches.emplace(&layout, TextBatch()).first->second;
+
+    textVertices.clear();
+    auto vertex = [this](float x, float y, float u, float v) {
+        textVertices.push_back(x);
+        textVertices.push_back(y);
+        textVertices.push_back(u);
+        textVertices.push_back(v);
+    };
+    for (const Glyph& glyph : glyphs) {
+        if (batch.runs.empty() || batch.runs.back().texture != glyph.texture) {
+            TextRun run;
+            run.texture = glyph.texture;
+            run.firstVertex = static_cast<int>(textVertices.size() / 4);
+            batch.runs.push_back(run);
+        }
+        const ImageInfo& image = *glyph.image;
+        const float left = glyph.placement->x;
+        const float top = glyph.placement->y;
+        const float right = left + image.width;
+        const float bottom = top + image.height;
+        const float uL = image.uLeft;
+        const float uR = image.uLeft + image.uSize;
+        const float vT = image.vTop;
+        const float vB = image.vTop + image.vSize;
+        // First and last corner twice: the glyphs of a run share one strip.
+        vertex(left, top, uL, vT);
+        vertex(left, top, uL, vT);
+        vertex(left, bottom, uL, vB);
+        vertex(right, top, uR, vT);
+        vertex(right, bottom, uR, vB);
+        vertex(right, bottom, uR, vB);
+        batch.runs.back().vertexCount += 6;
+    }
+    if (textVertices.empty())
+        return;
+
+    glGenBuffers(1, &batch.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, textVertices.size() * sizeof(float), textVertices.data(),
+                 GL_STATIC_DRAW);
+    glGenVertexArrays(1, &batch.vertexArray);
+    glBindVertexArray(batch.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
+    glEnableVertexAttribArray(texCoordAttribute);
+    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    glBindVertexArray(0);
+    boundVertexArray = 0;
+}
+
+void GLESDrawer::drawTextBatch(TextBatch& batch, const TwoFloats& position, float scale,
+                               const Colour& colour, float alpha) {
+    batch.age = 0;
+    if (batch.runs.empty())
+        return;
+    modelview.push();
+    modelview.translate(position.x, position.y, 0.0f);
+    if (scale != 1.0f)
+        modelview.scale(scale, scale, 1.0f);
+    sendModelview();
+    bindVertexArray(batch.vertexArray);
+    setColourUniform(colour, alpha);
+    for (const TextRun& run : batch.runs) {
+        bindTexture(run.texture);
+        glDrawArrays(GL_TRIANGLE_STRIP, run.firstVertex, run.vertexCount);
+    }
+    modelview.pop();
+    sendModelview();
+}

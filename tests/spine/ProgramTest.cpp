@@ -1,0 +1,290 @@
+// The whole program under the test's X display: started with options in a
+// home of its own, driven by key presses and quit requests, and checked
+// through its exit code, its debug log, the files it writes and what its
+// window shows.
+
+#include "tests/common/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string programPath() {
+    const char* binary = std::getenv("SELVAR_BINARY_DIR");
+    return std::string(binary ? binary : ".") + "/Selvar";
+}
+
+// Output of a shell command.
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// One run of the program in its own home.
+class Program {
+public:
+    explicit Program(const std::string& hint) : home(TestFiles::makeTempFolder(hint)) {}
+    ~Program() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)
+            TestFiles::removeTree(home);
+    }
+
+    std::string configFolder() const { return home + "/.config/Selvar"; }
+
+    void start(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {}) {
+        std::string program = programPath();
+        pid = fork();
+        if (pid == 0) {
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // In the sanitizer build the program's own exit leak check is
+            // off: Mesa unloads its software driver before the check runs,
+            // so the driver's few blocks kept until exit lose the stacks that
+            // the suppressions name. The application tests run the same
+            // start-up and shut-down in their own process with the check on.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            std::string options = sanitizer ? sanitizer : "";
+            setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
+            for (const std::string& entry : environment)
+                putenv(const_cast<char*>(entry.c_str()));
+            int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                close(out);
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+
+    // The exit code, or -1 when the program did not end in time.
+    int wait(int seconds = 120) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // The debug log, its line ends as the program reads them.
+    std::string log() const {
+        for (const std::string& name : TestFiles::listFolder(home)) {
+            if (name.rfind("BramoDebugFile-", 0) == 0) {
+                std::string text = TestFiles::readBytes(home + "/" + name);
+                std::string plain;
+                for (char c : text) {
+                    if (c != '\r')
+                        plain += c;
+                }
+                return plain;
+            }
+        }
+        return std::string();
+    }
+
+    bool waitForLog(const std::string& message, int seconds = 120) {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (log().find(message) != std::string::npos)
+                return true;
+            if (!running())
+                return log().find(message) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // The program's window, found by its process.
+    std::string window() const {
+        std::string id =
+            capture("xdotool search --all --pid " + std::to_string(pid) + " --name '^Selvar$'");
+        std::istringstream in(id);
+        std::string first;
+        in >> first;
+        return first;
+    }
+
+    void key(const std::string& name) const {
+        std::string id = window();
+        if (!id.empty())
+            capture("xdotool key --window " + id + " " + name);
+    }
+
+    std::string home;
+    pid_t pid = 0;
+};
+
+bool inOrder(const std::string& text, const std::vector<std::string>& messages) {
+    std::size_t at = 0;
+    for (const std::string& message : messages) {
+        std::size_t found = text.find(message, at);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "missing or out of order: " << message;
+            return false;
+        }
+        at = found + message.size();
+    }
+    return true;
+}
+
+const char* const keyBindingFile = "\xEF\xBB\xBF"
+                                   "P1Red c\r\n"
+                                   "P1Down cursordown\r\n"
+                                   "P1Left cursorleft\r\n"
+                                   "P1Right cursorright\r\n"
+                                   "P1Up cursorup\r\n"
+                                   "Escape escape\r\n"
+                                   "P1Green joy0buttona\r\n"
+                                   "P1Red joy0buttonb\r\n"
+                                   "P1Blue joy0buttonx\r\n"
+                                   "P1Down joy0down\r\n"
+                                   "P1Left joy0left\r\n"
+                                   "P1Right joy0right\r\n"
+                                   "P1Up joy0up\r\n"
+                                   "Action space\r\n"
+                                   "P1Green x\r\n"
+                                   "P1Blue z\r\n"
+                                   "Action z\r\n";
+
+TEST(Program, HelpPrintsTheUsageAndEndsWithoutAWindow) {
+    Program program("help");
+    program.start({"--help", "--debug"});
+    ASSERT_EQ(0, program.wait());
+    std::string usage = TestFiles::readBytes(program.home + "/stdout.txt");
+    EXPECT_EQ(0u,
+              usage.find("\nSelvar\n\nUsage:\nSelvar.exe -help -w [val] -h [val] -win -m -d "
+                         "[val] -a [val] -debug -help\n\nFlags:\n--width [val] | -w [val]:\tSet "
+                         "the width of the window.\n"))
+        << usage;
+    EXPECT_NE(std::string::npos, usage.find("--help | -help:\t\t\t\tDisplay this help.\n"));
+    std::string log = program.log();
+    inOrder(log,
+            {"SDL2.0Main: App started.", "SDL2.0Main: CmdLineParams initialised.",
+             "SDL2.0Application: Initialised AppSettings.", "SDL2.0Application: quit() called.",
+             "SDL2.0Main: Application initialised.", "SDL2.0Application: Event loop started.",
+             "SDL2.0Application: Event loop finished.", "SDL2.0Main: Quitting."});
+    EXPECT_EQ(std::string::npos, log.find("Window constructed."));
+    // Even a run that only printed the help writes the bindings in force.
+    EXPECT_EQ(keyBindingFile, TestFiles::readBytes(program.configFolder() + "/keyconfig1.txt"));
+    EXPECT_NE(std::string::npos,
+              TestFiles::readBytes(program.configFolder() + "/config.txt").find("-help 1\r\n"));
+}
+
+TEST(Program, WindowedRunLoadsShowsTheGameAndEndsOnEscape) {
+    Program program("window");
+    program.start({"--window", "--width", "640", "--height", "360", "--debug"});
+    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
+        << program.log();
+    std::string window = program.window();
+    ASSERT_FALSE(window.empty());
+    std::string geometry = capture("xdotool getwindowgeometry " + window);
+    EXPECT_NE(std::string::npos, geometry.find("Geometry: 640x360")) << geometry;
+
+    // The game's first screen draws into the window: it holds more than one
+    // colour.
+    std::string colours;
+    for (int i = 0; i < 100; ++i) {
+        colours =
+            capture("import -window " + window + " png:- 2>/dev/null | identify -format %k -");
+        if (std::atoi(colours.c_str()) > 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(std::atoi(colours.c_str()), 1) << colours;
+
+    int code = -1;
+    for (int attempt = 0; attempt < 30 && code < 0; ++attempt) {
+        program.key("Escape");
+        code = program.wait(2);
+    }
+    EXPECT_EQ(0, code);
+    std::string log = program.log();
+    inOrder(log, {"SDL2.0Main: App started.",
+                  "SDL2.0Main: CmdLineParams initialised.",
+                  "SDL2.0Application: Initialised AppSettings.",
+                  "SDL2.0Application: Handled all command line params.",
+                  "SDL2.0Application: Screen width = 640; Screen height = 360",
+                  "SDL2.0Application: SDL Initialised",
+                  "SDL2.0Application: Display is 32bit.",
+                  "SDL2.0Application: Window constructed.",
+                  "SDL2.0Application: OpenGL context created.",
+                  "SDL2.0Application: Drawer initialised.",
+                  "SDL2.0Application: Initialised 0 controllers.",
+                  "SDL2.0Application: Using SDL2.0AudioDevice for sound",
+                  "SDL2.0Application: Sounder initialised.",
+                  "SDL2.0Application: Audio device started.",
+                  "SDL2.0Application: Audio device samplerate: 44100\n",
+                  "SDL2.0Application: Initialisation complete.",
+                  "SDL2.0Main: Application initialised.",
+                  "SDL2.0Application: Event loop started.",
+                  "SDL2_0Application: New state created: TitleScreen",
+                  "SDL2.0Application: Received key event: 27 : 0",
+                  "SDL2.0Application: quit() called.",
+                  "SDL2.0Application: Event loop finished.",
+                  "SDL2.0Main: Quitting."});
+    EXPECT_EQ(keyBindingFile, TestFiles::readBytes(program.configFolder() + "/keyconfig1.txt"));
+    EXPECT_EQ("\xEF\xBB\xBF-a SDL\r\n-d 0\r\n-debug 1\r\n-h 360\r\n-help 0\r\n-m 0\r\n-w "
+              "640\r\n-win 1\r\n",
+              TestFiles::readBytes(program.configFolder() + "/config.txt"));
+}
+
+TEST(Program, QuitRequestEndsARunWithoutAudioAndWithABadSavedWidth) {
+    Program program("quit");
+    // A saved width of 0, as a hand-edited options file may hold.
+    ASSERT_EQ(0, mkdir((program.home + "/.config").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(program.configFolder().c_str(), 0755));
+    TestFiles::writeBytes(program.configFolder() + "/config.txt", "\xEF\xBB\xBF-w 0\r\n-h 200\r\n");
+    program.start({"--window", "--debug"}, {"SDL_AUDIODRIVER=no-such-driver"});
+    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
+        << program.log();
+    // SDL turns the termination signal into a quit request.
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(0, program.wait());
+    std::string log = program.log();
+    inOrder(log, {"SDL2.0Application: Window width 0 is too small; using the desktop width.",
+                  "; Screen height = 200", "SDL2.0Application: SDL Initialised",
+                  "SDL2.0Application: Could not initialise SDL audio: ",
+                  "SDL2.0Application: Window constructed.",
+                  "SDL2.0Application: Could not start audio device.",
+                  "SDL2.0Application: Initialisation complete.",
+                  "SDL2.0Application: Event loop finished.", "SDL2.0Main: Quitting."});
+    EXPECT_EQ(std::string::npos, log.find("Screen width = 0;"));
+    EXPECT_EQ(std::string::npos, log.find("quit() called."));
+}
+
+} // namespace
