@@ -78,7 +78,8 @@ inline void stepTweens(Float4& value, Float4& progress, Float4 speed, Float4 fro
 
 } // namespace
 
-void DroneVoice::renderLanes(DroneVoice* const* group, int count, float* stereo, int frames) {
+LANES_TARGETS void DroneVoice::renderLanes(DroneVoice* const* group, int count, float* stereo,
+                                           int frames) {
     // Lanes beyond count shadow the first voice; nothing of them is added or
     // written back.
     const DroneVoice* v[laneCount];

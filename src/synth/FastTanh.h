@@ -34,22 +34,46 @@ inline float select(bool condition, float whenTrue, float whenFalse) {
     const std::uint32_t mask = 0u - static_cast<std::uint32_t>(condition);
     return floatOf((bitsOf(whenTrue) & mask) | (bitsOf(whenFalse) & ~mask));
 }
-inline int truncate(float v) { return static_cast<int>(v); }
-inline float toFloat(int v) { return static_cast<float>(v); }
-inline float exponentScale(int n) { return floatOf(static_cast<std::uint32_t>(n + 127) << 23); }
-inline std::uint32_t signBit(float v) { return bitsOf(v) & 0x80000000u; }
-inline float withoutSign(float v) { return floatOf(bitsOf(v) & 0x7fffffffu); }
-inline float withSign(float v, std::uint32_t sign) { return floatOf(bitsOf(v) | sign); }
+inline int truncate(float v) {
+    return static_cast<int>(v);
+}
+inline float toFloat(int v) {
+    return static_cast<float>(v);
+}
+inline float exponentScale(int n) {
+    return floatOf(static_cast<std::uint32_t>(n + 127) << 23);
+}
+inline std::uint32_t signBit(float v) {
+    return bitsOf(v) & 0x80000000u;
+}
+inline float withoutSign(float v) {
+    return floatOf(bitsOf(v) & 0x7fffffffu);
+}
+inline float withSign(float v, std::uint32_t sign) {
+    return floatOf(bitsOf(v) | sign);
+}
 
 inline Float4 select(Int4 mask, Float4 whenTrue, Float4 whenFalse) {
     return mask ? whenTrue : whenFalse;
 }
-inline Int4 truncate(Float4 v) { return truncateToInt(v); }
-inline Float4 toFloat(Int4 v) { return ::toFloat(v); }
-inline Float4 exponentScale(Int4 n) { return (Float4)((n + 127) << 23); }
-inline Int4 signBit(Float4 v) { return (Int4)v & static_cast<int>(0x80000000u); }
-inline Float4 withoutSign(Float4 v) { return (Float4)((Int4)v & 0x7fffffff); }
-inline Float4 withSign(Float4 v, Int4 sign) { return (Float4)((Int4)v | sign); }
+inline Int4 truncate(Float4 v) {
+    return truncateToInt(v);
+}
+inline Float4 toFloat(Int4 v) {
+    return ::toFloat(v);
+}
+inline Float4 exponentScale(Int4 n) {
+    return (Float4)((n + 127) << 23);
+}
+inline Int4 signBit(Float4 v) {
+    return (Int4)v & static_cast<int>(0x80000000u);
+}
+inline Float4 withoutSign(Float4 v) {
+    return (Float4)((Int4)v & 0x7fffffff);
+}
+inline Float4 withSign(Float4 v, Int4 sign) {
+    return (Float4)((Int4)v | sign);
+}
 
 template <typename F>
 inline F tanhOf(F x) {
@@ -57,13 +81,12 @@ inline F tanhOf(F x) {
     const F a = withoutSign(x);
 
     const F z = x * x;
-    const F small =
-        ((((-5.70498872745e-3f * z + 2.06390887954e-2f) * z - 5.37397155531e-2f) * z +
-          1.33314422036e-1f) *
-             z -
-         3.33332819422e-1f) *
-            z * x +
-        x;
+    const F small = ((((-5.70498872745e-3f * z + 2.06390887954e-2f) * z - 5.37397155531e-2f) * z +
+                      1.33314422036e-1f) *
+                         z -
+                     3.33332819422e-1f) *
+                        z * x +
+                    x;
 
     // e^y for y = 2|x| in 0..20: y = n ln 2 + r with |r| <= ln 2 / 2, the
     // constant ln 2 split in two so that n ln 2 is exact.
@@ -86,5 +109,9 @@ inline F tanhOf(F x) {
 
 } // namespace fastTanhDetail
 
-inline float fastTanh(float x) { return fastTanhDetail::tanhOf(x); }
-inline Float4 fastTanh(Float4 x) { return fastTanhDetail::tanhOf(x); }
+inline float fastTanh(float x) {
+    return fastTanhDetail::tanhOf(x);
+}
+inline Float4 fastTanh(Float4 x) {
+    return fastTanhDetail::tanhOf(x);
+}

@@ -20,17 +20,27 @@ typedef long long Long4 __attribute__((vector_size(32)));
 
 constexpr int laneCount = 4;
 
-inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+inline Float4 splat(float v) {
+    return Float4{v, v, v, v};
+}
 
 // Truncation towards zero, as static_cast<int>.
-inline Int4 truncateToInt(Float4 v) { return __builtin_convertvector(v, Int4); }
-inline Float4 toFloat(Int4 v) { return __builtin_convertvector(v, Float4); }
+inline Int4 truncateToInt(Float4 v) {
+    return __builtin_convertvector(v, Int4);
+}
+inline Float4 toFloat(Int4 v) {
+    return __builtin_convertvector(v, Float4);
+}
 // Double4 and Long4 are twice the size of an SSE register: they are passed
 // by reference only, so that no function's calling convention depends on
 // whether AVX is enabled.
-inline void widen(Float4 v, Double4& out) { out = __builtin_convertvector(v, Double4); }
+inline void widen(Float4 v, Double4& out) {
+    out = __builtin_convertvector(v, Double4);
+}
 // Round to nearest, as static_cast<float>.
-inline Float4 narrow(const Double4& v) { return __builtin_convertvector(v, Float4); }
+inline Float4 narrow(const Double4& v) {
+    return __builtin_convertvector(v, Float4);
+}
 // A double-lane mask as a float-lane mask, and back (each 32-bit lane of 0
 // or -1 doubled into 64 bits: a shuffle, where a conversion would need
 // SSE4.1).
@@ -43,5 +53,23 @@ inline void widen(Int4 mask, Long4& out) {
     out = (Long4)__builtin_shufflevector(mask, mask, 0, 0, 1, 1, 2, 2, 3, 3);
 }
 
-inline bool anyLane(Int4 mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
-inline bool allLanes(Int4 mask) { return (mask[0] & mask[1] & mask[2] & mask[3]) != 0; }
+inline bool anyLane(Int4 mask) {
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+inline bool allLanes(Int4 mask) {
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+}
+
+// The lane renderers are built twice on x86-64 Linux, for AVX2 and for the
+// baseline, and the loader picks one for the processor: the four double
+// lanes then fit one register. Both give the same samples (the same IEEE
+// operations; the build never contracts to fused multiply-adds).
+// (Defining LANES_TARGETS empty on the command line builds the baseline
+// only, for instance to test it on a processor with AVX2.)
+#if !defined(LANES_TARGETS)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+#define LANES_TARGETS __attribute__((target_clones("avx2", "default")))
+#else
+#define LANES_TARGETS
+#endif
+#endif

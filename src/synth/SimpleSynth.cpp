@@ -542,7 +542,8 @@ inline Float4 gather(const float* const* tables, Int4 index) {
 
 } // namespace
 
-void SimpleSynth::renderLanes(SimpleSynth* const* group, int count, float* stereo, int frames) {
+LANES_TARGETS void SimpleSynth::renderLanes(SimpleSynth* const* group, int count, float* stereo,
+                                            int frames) {
     // Lanes beyond count shadow the first voice: they compute what it
     // computes (so a full group is the common case), and nothing of them is
     // added or written back.
