@@ -111,7 +111,6 @@ LANES_TARGETS void DroneVoice::renderLanes(DroneVoice* const* group, int count, 
     // With a shape of exactly 0 the tanh term is multiplied by 0 and adds
     // nothing, whatever its (finite) value: it need not be computed.
     const bool shaped = anyLane(amount != 0.0f);
-    const Float4 piLanes = splat(pi);
 
     // Adds one frame of the four lanes, lane by lane in voice order.
     auto add = [count](float* frame, Float4 y, Float4 panNow) {
@@ -143,7 +142,8 @@ LANES_TARGETS void DroneVoice::renderLanes(DroneVoice* const* group, int count, 
         // recurrences), then the tanh of every frame (independent of each
         // other), then the shaping and the sum.
         constexpr int block = 64;
-        Float4 sineAt[block], levelAt[block], panAt[block], bentAt[block];
+        float sineAt[laneCount * block], bentAt[laneCount * block];
+        Float4 levelAt[block], panAt[block];
         for (int first = 0; first < frames; first += block) {
             const int length = frames - first < block ? frames - first : block;
             const bool levelMoves = anyLane(levelProgress < 1.0f);
@@ -151,7 +151,7 @@ LANES_TARGETS void DroneVoice::renderLanes(DroneVoice* const* group, int count, 
             for (int j = 0; j < length; ++j) {
                 sine = sine - coefficient * cosine;
                 cosine = cosine + coefficient * sine;
-                sineAt[j] = sine;
+                storeLanes(sineAt + laneCount * j, sine);
                 if (levelMoves)
                     stepTweens(level, levelProgress, levelSpeed, levelFrom, levelTo, true);
                 if (panMoves)
@@ -159,11 +159,14 @@ LANES_TARGETS void DroneVoice::renderLanes(DroneVoice* const* group, int count, 
                 levelAt[j] = level;
                 panAt[j] = pan;
             }
-            for (int j = 0; j < length; ++j)
-                bentAt[j] = fastTanh(piLanes * sineAt[j]);
+            // As plain floats, so the loop runs as wide as the processor
+            // allows (the scalar and lane tanh give the same bits).
+            for (int i = 0; i < laneCount * length; ++i)
+                bentAt[i] = fastTanh(pi * sineAt[i]);
             for (int j = 0; j < length; ++j) {
-                const Float4 x = sineAt[j];
-                add(stereo + 2 * (first + j), (x + (bend * bentAt[j] - x) * amount) * levelAt[j],
+                const Float4 x = loadLanes(sineAt + laneCount * j);
+                const Float4 bent = loadLanes(bentAt + laneCount * j);
+                add(stereo + 2 * (first + j), (x + (bend * bent - x) * amount) * levelAt[j],
                     panAt[j]);
             }
         }

@@ -9,6 +9,8 @@
 //
 // GCC's and Clang's generic vectors: comparisons give lane masks of 0 or -1,
 // and mask ? a : b selects lane by lane.
+#include <cstring>
+
 #if !defined(__GNUC__)
 #error "Lanes.h needs the GCC or Clang vector extensions"
 #endif
@@ -51,6 +53,17 @@ inline Int4 narrow(const Long4& mask) {
 }
 inline void widen(Int4 mask, Long4& out) {
     out = (Long4)__builtin_shufflevector(mask, mask, 0, 0, 1, 1, 2, 2, 3, 3);
+}
+
+// Four lanes to and from four floats in memory (a block of frames kept as
+// plain floats, for loops that run over every lane of every frame).
+inline Float4 loadLanes(const float* from) {
+    Float4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+inline void storeLanes(float* to, Float4 v) {
+    std::memcpy(to, &v, sizeof v);
 }
 
 inline bool anyLane(Int4 mask) {

@@ -664,7 +664,7 @@ LANES_TARGETS void SimpleSynth::renderLanes(SimpleSynth* const* group, int count
     // (their recurrences are the critical path), then the amplitude, the
     // drive and the sum, which depend on nothing from frame to frame.
     constexpr int block = 64;
-    Float4 filteredAt[block];
+    float drivenAt[laneCount * block];
     Float4 clockAt[block];
     Int4 liveAt[block];
     for (int blockStart = firstStart; blockStart < frames && anyLane(running);
@@ -673,6 +673,7 @@ LANES_TARGETS void SimpleSynth::renderLanes(SimpleSynth* const* group, int count
         for (int j = blockStart; j < blockEnd; ++j) {
             const int at = j - blockStart;
             liveAt[at] = Int4{0, 0, 0, 0};
+            storeLanes(drivenAt + laneCount * at, splat(0.0f));
             Int4 live = running & (Int4{j, j, j, j} >= startFrame);
             if (!anyLane(live))
                 continue;
@@ -808,10 +809,15 @@ LANES_TARGETS void SimpleSynth::renderLanes(SimpleSynth* const* group, int count
                 filtered = badResult ? splat(0.0f) : result;
             }
 
-            filteredAt[at] = filtered;
+            storeLanes(drivenAt + laneCount * at, drive * filtered);
             clockAt[at] = t;
             liveAt[at] = live;
         }
+
+        // The drive's tanh as plain floats, as wide as the processor allows
+        // (the scalar and lane tanh give the same bits).
+        for (int i = 0; i < laneCount * (blockEnd - blockStart); ++i)
+            drivenAt[i] = fastTanh(drivenAt[i]);
 
         for (int j = blockStart; j < blockEnd; ++j) {
             const int at = j - blockStart;
@@ -826,7 +832,7 @@ LANES_TARGETS void SimpleSynth::renderLanes(SimpleSynth* const* group, int count
                 inAttack ? ampCurve
                          : (inSustain ? splat(1.0f)
                                       : (ampRelease > 0.0f ? 1.0f - ampCurve : splat(0.0f)));
-            const Float4 value = fastTanh(drive * filteredAt[at]) * amplitude * loudness;
+            const Float4 value = loadLanes(drivenAt + laneCount * at) * amplitude * loudness;
             // Added lane by lane in voice order, as the voices would add.
             float* frame = stereo + 2 * j;
             float left = frame[0];
