@@ -80,7 +80,10 @@ inline bool allLanes(Int4 mask) {
 // (Defining LANES_TARGETS empty on the command line builds the baseline
 // only, for instance to test it on a processor with AVX2.)
 #if !defined(LANES_TARGETS)
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__)
+// ThreadSanitizer's runtime is not up yet when the loader runs the chooser,
+// so its builds take the baseline only.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) &&       \
+    !defined(__SANITIZE_THREAD__)
 #define LANES_TARGETS __attribute__((target_clones("avx2", "default")))
 #else
 #define LANES_TARGETS
