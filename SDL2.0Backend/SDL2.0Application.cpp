@@ -10,6 +10,7 @@
 #include "sound/PortAudioDevice.h"
 #include "sound/Sounder.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -303,6 +304,7 @@ void SDL2_0Application::startAudio() {
         sounder->numInputChannels = audioDevice->getNumInputChannels();
         sounder->numOutputChannels = audioDevice->getNumOutputChannels();
         sounder->sampleRate = audioDevice->getSampleRate();
+        mutedChannels.store(audioDevice->getNumOutputChannels(), std::memory_order_relaxed);
     };
     copyFormat();
     DEBUG_LOG(L"SDL2.0Application: Sounder initialised.");
@@ -359,6 +361,13 @@ void SDL2_0Application::quit() {
 void SDL2_0Application::process(const float* input, float* output, int frames) {
     if (sounder)
         sounder->process(input, output, frames);
+    // Muted, the sounder still renders, so its voices age and free as they
+    // would; only what reaches the device is silence.
+    if (mute && output != nullptr && frames > 0) {
+        int channels = mutedChannels.load(std::memory_order_relaxed);
+        if (channels > 0)
+            std::fill(output, output + static_cast<std::size_t>(frames) * channels, 0.0f);
+    }
 }
 
 void SDL2_0Application::run() {

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -154,6 +155,9 @@ private:
     int windowHeight = -1;
     bool windowed = false;
     bool mute = false;
+    // The device's output channel count, for writing silence while muted;
+    // set before the device starts and again right after (audio thread reads).
+    std::atomic<int> mutedChannels{0};
     std::wstring drawerName;
     std::wstring audioAPIName = L"SDL";
     bool helpRequested = false;

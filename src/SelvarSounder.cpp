@@ -64,6 +64,12 @@ void SelvarSounder::process(const float*, float* output, int frames) {
         return;
     FlushDenormals flush;
     ScopedLock hold(lock);
+    if (!hold.isLocked()) {
+        // Without the lock the events could race the render: silence.
+        for (int i = 0; i < 2 * frames; ++i)
+            output[i] = 0.0f;
+        return;
+    }
     while (frames > 0) {
         const int piece = frames < maxFrames ? frames : maxFrames;
         renderPiece(output, piece);
@@ -77,16 +83,25 @@ void SelvarSounder::renderPiece(float* output, int frames) {
     for (int i = 0; i < n; ++i)
         output[i] = 0.0f;
 
-    blueSynth.render(output, frames);
-    greenSynth.render(output, frames);
-    redSynth.render(output, frames);
-    mergeSynth.render(output, frames);
-    completionSynth.render(output, frames);
+    // The five banks in order blue, green, red, merge, completion, each in
+    // voice order, rendered together.
+    SimpleSynth* voices[5 * PolyphonicSynth<SimpleSynth>::voiceCount];
+    int count = 0;
+    count += blueSynth.collectActive(voices + count);
+    count += greenSynth.collectActive(voices + count);
+    count += redSynth.collectActive(voices + count);
+    count += mergeSynth.collectActive(voices + count);
+    count += completionSynth.collectActive(voices + count);
+    SimpleSynth::renderVoices(voices, count, output, frames);
     synthDelay.process(output, frames);
 
+    // Every drone whose level is above 0, in index order, rendered together.
+    DroneVoice* sounding[droneCount];
+    int drones = 0;
     for (DroneVoice& drone : droneVoices)
         if (drone.getLevel() > 0.0f)
-            drone.render(output, frames);
+            sounding[drones++] = &drone;
+    DroneVoice::renderVoices(sounding, drones, output, frames);
 
     // Both granulators get the same send; their returns skip the chorus.
     for (int i = 0; i < n; ++i) {
@@ -129,6 +144,8 @@ void SelvarSounder::addSoundFile(std::shared_ptr<SoundFileLoader> loader) {
 
 void SelvarSounder::playBlueNote() {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (!scaleNotes.empty())
         blueSynth.noteOn(
             scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
@@ -136,6 +153,8 @@ void SelvarSounder::playBlueNote() {
 
 void SelvarSounder::playGreenNote() {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (!scaleNotes.empty())
         greenSynth.noteOn(
             scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
@@ -143,6 +162,8 @@ void SelvarSounder::playGreenNote() {
 
 void SelvarSounder::playRedNote() {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (!scaleNotes.empty())
         redSynth.noteOn(
             scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
@@ -161,16 +182,22 @@ void SelvarSounder::playPositionNote(PolyphonicSynth<SimpleSynth>& bank, float p
 
 void SelvarSounder::playMergeNote(float position) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     playPositionNote(mergeSynth, position);
 }
 
 void SelvarSounder::playCompletionNote(float position) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     playPositionNote(completionSynth, position);
 }
 
 int SelvarSounder::allocateDroneVoice(float hue, float pan) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return -1;
     if (!(hue >= 0.0f))
         hue = 0.0f;
     if (hue > 1.0f)
@@ -194,30 +221,40 @@ int SelvarSounder::allocateDroneVoice(float hue, float pan) {
 
 void SelvarSounder::releaseDroneVoice(int voice) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (voice >= 0 && voice < droneCount)
         droneVoices[voice].setLevel(0.0f);
 }
 
 void SelvarSounder::setDroneLevel(int voice, float level) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (voice >= 0 && voice < droneCount)
         droneVoices[voice].setLevel(level);
 }
 
 void SelvarSounder::setDronePan(int voice, float pan) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (voice >= 0 && voice < droneCount)
         droneVoices[voice].setPan(pan);
 }
 
 void SelvarSounder::setDroneShape(int voice, float shape) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     if (voice >= 0 && voice < droneCount)
         droneVoices[voice].setShape(shape);
 }
 
 void SelvarSounder::fadeOut() {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return;
     masterFade.start(0.0f);
     masterFade.update(1.0f);
 }
@@ -239,11 +276,15 @@ PolyphonicSynth<SimpleSynth>& SelvarSounder::bankFor(Bank bank) {
 
 int SelvarSounder::getSoundingVoices(Bank bank) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return 0;
     return bankFor(bank).activeVoices();
 }
 
 float SelvarSounder::getVoiceFrequency(Bank bank, int voice) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return 0.0f;
     if (voice < 0 || voice >= PolyphonicSynth<SimpleSynth>::voiceCount)
         return 0.0f;
     return bankFor(bank).voice(voice).getFrequency();
@@ -251,6 +292,8 @@ float SelvarSounder::getVoiceFrequency(Bank bank, int voice) {
 
 float SelvarSounder::getDroneLevel(int voice) {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return 0.0f;
     if (voice < 0 || voice >= droneCount)
         return 0.0f;
     return droneVoices[voice].getLevel();
@@ -258,5 +301,7 @@ float SelvarSounder::getDroneLevel(int voice) {
 
 float SelvarSounder::getMasterLevel() {
     ScopedLock hold(lock);
+    if (!hold.isLocked())
+        return 0.0f;
     return masterLevel;
 }

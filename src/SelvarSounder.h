@@ -22,8 +22,8 @@
 //
 // The events are virtual so that tests of the game can observe them.
 //
-// The object holds every buffer it renders with (about 14 MB): make it on
-// the heap.
+// The object holds most of the buffers it renders with (about 4 MB, and the
+// granulators' 8 MB besides): make it on the heap.
 class SelvarSounder : public Sounder {
 public:
     SelvarSounder();

@@ -20,12 +20,18 @@ public:
     // Adds the voice into an interleaved stereo buffer; the owner calls it
     // only while the level is above 0.
     void render(float* stereo, int frames);
+    // Renders several voices, in order, into one buffer: the same samples as
+    // each voice's render in turn, with four voices computed side by side
+    // (see Lanes.h).
+    static void renderVoices(DroneVoice* const* voices, int count, float* stereo, int frames);
 
     float getLevel() const { return level; }
     float getPan() const { return pan; }
     float getShape() const { return shape; }
 
 private:
+    static void renderLanes(DroneVoice* const* group, int count, float* stereo, int frames);
+
     // The magic circle oscillator: s = s - k c, then c = c + k s.
     float s;
     float c;

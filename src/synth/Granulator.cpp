@@ -6,29 +6,91 @@
 #include <cmath>
 
 void Grain::render(float* stereo, int frames, const float* gainBuffer) {
+    // The state lives in locals for the loop: the buffer could alias the
+    // members, which would otherwise be stored and reloaded every frame.
+    const float* ringLeft = ring;
     const float* ringRight = ring + Granulator::ringSize;
+    const float* windowTable = window;
     const float end = static_cast<float>(Granulator::ringSize);
+    const float step = pitch;
+    float left = remaining;
+    float at = position;
+    bool sounding = active;
     for (int j = startFrame; j < frames; ++j) {
-        const float a = window[static_cast<int>(remaining)] * gainBuffer[j];
-        const int k = static_cast<int>(position);
-        stereo[2 * j] += ring[k] * a;
+        const float a = windowTable[static_cast<int>(left)] * gainBuffer[j];
+        const int k = static_cast<int>(at);
+        stereo[2 * j] += ringLeft[k] * a;
         stereo[2 * j + 1] += ringRight[k] * a;
-        position += pitch;
-        if (position >= end)
-            position -= end;
-        remaining -= pitch;
-        if (remaining <= 0.0f) {
-            active = false;
+        at += step;
+        if (at >= end)
+            at -= end;
+        left -= step;
+        if (left <= 0.0f) {
+            sounding = false;
             break;
         }
     }
+    remaining = left;
+    position = at;
+    active = sounding;
     startFrame = 0;
+}
+
+void Grain::renderTwo(Grain& a, Grain& b, float* stereo, int frames, const float* gainBuffer) {
+    const float* ringLeft = a.ring;
+    const float* ringRight = a.ring + Granulator::ringSize;
+    const float* windowTable = a.window;
+    const float end = static_cast<float>(Granulator::ringSize);
+    const float stepA = a.pitch, stepB = b.pitch;
+    float leftA = a.remaining, atA = a.position;
+    float leftB = b.remaining, atB = b.position;
+    bool soundingA = a.active, soundingB = b.active;
+    const int startA = a.startFrame, startB = b.startFrame;
+    for (int j = startA < startB ? startA : startB; j < frames && (soundingA || soundingB); ++j) {
+        float* frame = stereo + 2 * j;
+        float sumLeft = frame[0];
+        float sumRight = frame[1];
+        if (soundingA && j >= startA) {
+            const float w = windowTable[static_cast<int>(leftA)] * gainBuffer[j];
+            const int k = static_cast<int>(atA);
+            sumLeft += ringLeft[k] * w;
+            sumRight += ringRight[k] * w;
+            atA += stepA;
+            if (atA >= end)
+                atA -= end;
+            leftA -= stepA;
+            if (leftA <= 0.0f)
+                soundingA = false;
+        }
+        if (soundingB && j >= startB) {
+            const float w = windowTable[static_cast<int>(leftB)] * gainBuffer[j];
+            const int k = static_cast<int>(atB);
+            sumLeft += ringLeft[k] * w;
+            sumRight += ringRight[k] * w;
+            atB += stepB;
+            if (atB >= end)
+                atB -= end;
+            leftB -= stepB;
+            if (leftB <= 0.0f)
+                soundingB = false;
+        }
+        frame[0] = sumLeft;
+        frame[1] = sumRight;
+    }
+    a.remaining = leftA;
+    a.position = atA;
+    a.active = soundingA;
+    a.startFrame = 0;
+    b.remaining = leftB;
+    b.position = atB;
+    b.active = soundingB;
+    b.startFrame = 0;
 }
 
 Granulator::Granulator()
     : density(0.5f), grainLength(1.0f), pitch(1.0f), grains(), window(new float[ringSize]),
       rings(new float[2 * ringSize]()), writeIndex(0), countdown(0), gainBuffer(), maxFrames(0),
-      gain(0.0f) {
+      gain(0.0f), freeGrains(grainCount) {
     // Rise over the first third, hold, fall over the last third; a grain
     // reads it from its length down to 0, so every grain fades out to 0.
     const double pi = 3.14159265358979323846;
@@ -110,6 +172,8 @@ int Granulator::activeGrains() const {
 
 void Granulator::startGrain(int frame) {
     Grain* free = nullptr;
+    if (freeGrains == 0)
+        return;
     for (Grain& g : grains) {
         if (!g.active) {
             free = &g;
@@ -144,6 +208,7 @@ void Granulator::startGrain(int frame) {
     free->length = length;
     free->position = static_cast<float>(start);
     free->pitch = pitch;
+    --freeGrains;
     scheduleNextGrain(true);
 }
 
@@ -164,6 +229,9 @@ void Granulator::process(float* stereo, int frames) {
 void Granulator::processPiece(float* stereo, int frames) {
     float* ringLeft = rings.get();
     float* ringRight = ringLeft + ringSize;
+    // Grains end only while rendering, after this loop, so the pool can only
+    // fill up during it: with none free, no scan is needed.
+    freeGrains = grainCount - activeGrains();
     for (int j = 0; j < frames; ++j) {
         float* frame = stereo + 2 * j;
         // (x + 1) - 1 keeps denormal numbers out of the recording.
@@ -195,7 +263,16 @@ void Granulator::processPiece(float* stereo, int frames) {
             gains[j] = gain;
         }
     }
+    // Grains in pool order, two at a time: the same sums, with two
+    // position recurrences in flight instead of one.
+    Grain* sounding[grainCount];
+    int count = 0;
     for (Grain& g : grains)
         if (g.active)
-            g.render(stereo, frames, gains);
+            sounding[count++] = &g;
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+        Grain::renderTwo(*sounding[i], *sounding[i + 1], stereo, frames, gains);
+    if (i < count)
+        sounding[i]->render(stereo, frames, gains);
 }

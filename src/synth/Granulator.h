@@ -8,6 +8,9 @@ public:
     // Adds the grain into the buffer from startFrame on; the grain ends when
     // its remaining length runs out.
     void render(float* stereo, int frames, const float* gainBuffer);
+    // Renders a, then b, into the buffer (a before b in every frame's sum),
+    // both in one pass.
+    static void renderTwo(Grain& a, Grain& b, float* stereo, int frames, const float* gainBuffer);
 
     // The left ring; the right ring lies ringSize floats further.
     const float* ring = nullptr;
@@ -64,6 +67,9 @@ public:
 
 private:
     void processPiece(float* stereo, int frames);
+    // Renders up to four grains side by side: the same samples as each
+    // grain's render in pool order.
+    void renderLanes(Grain* const* group, int count, float* stereo, int frames, const float* gains);
     void startGrain(int frame);
 
     float density;
@@ -78,4 +84,6 @@ private:
     std::unique_ptr<float[]> gainBuffer;
     int maxFrames;
     float gain;
+    // Free grains during one call's scheduling loop.
+    int freeGrains;
 };

@@ -22,6 +22,9 @@ public:
     double getResonance() const { return resonance; }
 
 private:
+    // The voices' lane renderer runs four filters side by side on their state.
+    friend class SimpleSynth;
+
     void computeCoefficients();
     void clearState();
 

@@ -22,10 +22,21 @@ public:
         }
     }
 
+    // Every sounding voice, in voice order; the voice type renders them
+    // together (the same samples as rendering each in turn).
     void render(float* stereo, int frames) {
+        Voice* sounding[voiceCount];
+        const int count = collectActive(sounding);
+        Voice::renderVoices(sounding, count, stereo, frames);
+    }
+
+    // Appends the sounding voices, in voice order; returns how many.
+    int collectActive(Voice** out) {
+        int count = 0;
         for (Voice& voice : voices)
             if (voice.isActive())
-                voice.render(stereo, frames);
+                out[count++] = &voice;
+        return count;
     }
 
     // values are raw parameter values in the voices' parameter order.

@@ -29,6 +29,12 @@ public:
     float getParameter(int index) override;
     std::wstring getParameterName(int index) override;
 
+    // Renders several voices, in order, into one buffer: the same samples
+    // as each voice's render in turn, but with up to four voices computed
+    // side by side (see Lanes.h). Voices whose glide, waver or parameter
+    // tween is running are rendered on their own, in their place.
+    static void renderVoices(SimpleSynth* const* voices, int count, float* stereo, int frames);
+
     bool isActive() const { return active; }
     // The latest note's frequency, octave applied.
     float getFrequency() const { return frequency; }
@@ -82,6 +88,10 @@ private:
     static Segments segmentsFor(float attack, float release, float duration);
 
     static void buildWavetables();
+    // True when nothing but the envelopes changes during a render: no tween
+    // runs and the phases advance by less than a table per frame.
+    bool fitsLanes() const;
+    static void renderLanes(SimpleSynth* const* group, int count, float* stereo, int frames);
     void storeParameter(int index, float value, bool raw);
     void applyParameter(int element, float value);
     void captureParameters();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,7 @@ protected:
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         events.clear();
+        TestGame::motions.clear();
     }
 
     // A fresh application, as startPlaying makes it; one run of the main
@@ -127,7 +129,7 @@ protected:
         app->run();
     }
 
-    // The events of the states only, without updates and draws.
+    // The input that reached the states, without updates and draws.
     static std::vector<std::string> inputEvents() {
         std::vector<std::string> kept;
         for (const std::string& entry : events) {
@@ -312,6 +314,25 @@ TEST_F(ApplicationTest, AudioThatCannotStartLeavesTheGameRunningSilently) {
     TestGame::config.behaviour[L"TestStart"].quitAfterUpdates = 1;
     app->run();
     EXPECT_EQ(std::wstring(L"TestStart"), app->getCurrentState()->getName());
+}
+
+TEST_F(ApplicationTest, MuteSilencesWhatReachesTheDeviceButKeepsTheSounderRendering) {
+    TestGame::sounderSample = 0.25f;
+    for (bool muted : {false, true}) {
+        std::vector<std::string> arguments = {"--window", "--width", "320", "--height", "200"};
+        if (muted)
+            arguments.push_back("--mute");
+        start(arguments);
+        ASSERT_FALSE(app->isQuitRequested());
+        std::vector<float> buffer(2 * 64, 1.0f);
+        app->process(buffer.data(), buffer.data(), 64);
+        float expected = muted ? 0.0f : 0.25f;
+        for (float sample : buffer)
+            ASSERT_EQ(expected, sample) << (muted ? "muted" : "not muted");
+        app.reset();
+        params.reset();
+    }
+    TestGame::sounderSample = 0.0f;
 }
 
 TEST_F(ApplicationTest, AnotherAudioAPIUsesPortAudioWithoutSDLAudio) {
@@ -586,10 +607,11 @@ TEST_F(ApplicationTest, MousePositionsAreScaledToTheDrawingArea) {
     event.wheel.y = 0;
     push(event);
     runOneFrame();
-    EXPECT_EQ(
-        std::vector<std::string>({"mousedown 1 426.666687 240", "mouseup 3 426.666687 240",
-                                  "mousemove 640 360", "wheel up", "wheel down", "wheel down"}),
-        inputEvents());
+    EXPECT_EQ(std::vector<std::string>({"mousedown 1 426.666687 240", "mouseup 3 426.666687 240",
+                                        "wheel up", "wheel down", "wheel down"}),
+              inputEvents());
+    EXPECT_NE(TestGame::motions.end(),
+              std::find(TestGame::motions.begin(), TestGame::motions.end(), "mousemove 640 360"));
 }
 
 TEST_F(ApplicationTest, AQuitInABurstStillHandlesTheRestAndDrawsTheFrame) {

@@ -62,6 +62,14 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            // In the sanitizer build the program's own exit leak check is
+            // off: Mesa unloads its software driver before the check runs,
+            // so the driver's few blocks kept until exit lose the stacks that
+            // the suppressions name. The application tests run the same
+            // start-up and shut-down in their own process with the check on.
+            const char* sanitizer = std::getenv("ASAN_OPTIONS");
+            std::string options = sanitizer ? sanitizer : "";
+            setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
             for (const std::string& entry : environment)
                 putenv(const_cast<char*>(entry.c_str()));
             int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -197,25 +205,27 @@ TEST(Program, HelpPrintsTheUsageAndEndsWithoutAWindow) {
               TestFiles::readBytes(program.configFolder() + "/config.txt").find("-help 1\r\n"));
 }
 
-TEST(Program, WindowedRunLoadsShowsItsStateAndEndsOnEscape) {
+TEST(Program, WindowedRunLoadsShowsTheGameAndEndsOnEscape) {
     Program program("window");
     program.start({"--window", "--width", "640", "--height", "360", "--debug"});
-    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: PlaceholderState"))
+    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
         << program.log();
     std::string window = program.window();
     ASSERT_FALSE(window.empty());
     std::string geometry = capture("xdotool getwindowgeometry " + window);
     EXPECT_NE(std::string::npos, geometry.find("Geometry: 640x360")) << geometry;
 
-    // The start state clears its window to a grey of a quarter.
-    std::string pixel;
+    // The game's first screen draws into the window: it holds more than one
+    // colour.
+    std::string colours;
     for (int i = 0; i < 100; ++i) {
-        pixel = capture("import -window " + window + " -crop 1x1+320+180 txt:- 2>/dev/null");
-        if (pixel.find("#404040") != std::string::npos)
+        colours =
+            capture("import -window " + window + " png:- 2>/dev/null | identify -format %k -");
+        if (std::atoi(colours.c_str()) > 1)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_NE(std::string::npos, pixel.find("#404040")) << pixel;
+    EXPECT_GT(std::atoi(colours.c_str()), 1) << colours;
 
     int code = -1;
     for (int attempt = 0; attempt < 30 && code < 0; ++attempt) {
@@ -242,7 +252,7 @@ TEST(Program, WindowedRunLoadsShowsItsStateAndEndsOnEscape) {
                   "SDL2.0Application: Initialisation complete.",
                   "SDL2.0Main: Application initialised.",
                   "SDL2.0Application: Event loop started.",
-                  "SDL2_0Application: New state created: PlaceholderState",
+                  "SDL2_0Application: New state created: TitleScreen",
                   "SDL2.0Application: Received key event: 27 : 0",
                   "SDL2.0Application: quit() called.",
                   "SDL2.0Application: Event loop finished.",
@@ -260,7 +270,7 @@ TEST(Program, QuitRequestEndsARunWithoutAudioAndWithABadSavedWidth) {
     ASSERT_EQ(0, mkdir(program.configFolder().c_str(), 0755));
     TestFiles::writeBytes(program.configFolder() + "/config.txt", "\xEF\xBB\xBF-w 0\r\n-h 200\r\n");
     program.start({"--window", "--debug"}, {"SDL_AUDIODRIVER=no-such-driver"});
-    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: PlaceholderState"))
+    ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
         << program.log();
     // SDL turns the termination signal into a quit request.
     kill(program.pid, SIGTERM);

@@ -19,7 +19,9 @@ namespace TestGame {
 
 Config config;
 std::vector<std::string> events;
+std::vector<std::string> motions;
 std::atomic<bool> sounderGone{false};
+std::atomic<float> sounderSample{0.0f};
 std::atomic<bool> bufferAfterSounderGone{false};
 GameStateCreator<StartState> startStateCreator;
 GameStateCreator<OtherState> otherStateCreator;
@@ -60,6 +62,7 @@ void reset() {
                        {L"Action", L"Space"},
                        {L"Action", L"z"}};
     events.clear();
+    motions.clear();
     sounderGone = false;
     bufferAfterSounderGone = false;
 }
@@ -169,7 +172,7 @@ TestSounder::~TestSounder() {
 void TestSounder::process(const float*, float* output, int frames) {
     if (sounderGone)
         bufferAfterSounderGone = true;
-    std::fill(output, output + static_cast<std::size_t>(frames) * 2, 0.0f);
+    std::fill(output, output + static_cast<std::size_t>(frames) * 2, sounderSample.load());
     ++buffers;
 }
 
@@ -236,7 +239,7 @@ void TestState::mouseReleased(std::uint8_t button, const TwoFloats& position) {
 }
 
 void TestState::mouseMoved(const TwoFloats& position) {
-    events.push_back("mousemove " + number(position.x) + " " + number(position.y));
+    motions.push_back("mousemove " + number(position.x) + " " + number(position.y));
 }
 
 void TestState::mouseWheel(bool up) {

@@ -50,6 +50,9 @@ extern Config config;
 // Every call that reached a test state, the drawer or the sounder, in order,
 // one line each ("pressed TestStart P1Blue z 0").
 extern std::vector<std::string> events;
+// Mouse motion apart: the pointer of the shared test display may cross a
+// window whenever another test's window appears under it.
+extern std::vector<std::string> motions;
 
 // The configuration back to its defaults (the game's seventeen bindings, no
 // resources) and the event list emptied.
@@ -180,6 +183,8 @@ public:
 
 // Set once a TestSounder was destroyed; a buffer after that is a fault.
 extern std::atomic<bool> sounderGone;
+// What a TestSounder writes into every sample (0 by default).
+extern std::atomic<float> sounderSample;
 extern std::atomic<bool> bufferAfterSounderGone;
 
 // Records every call; behaves as config.behaviour says for its name.

@@ -112,3 +112,43 @@ TEST(DroneVoice, LevelSetToZeroEveryUpdateReachesZero) {
     EXPECT_EQ(voice.getLevel(), 0.0f);
     EXPECT_LT(updates, 20000);
 }
+
+TEST(DroneVoice, VoicesRenderedTogetherMatchEachOnItsOwn) {
+    for (int count : {1, 3, 4, 7, 9}) {
+        std::vector<DroneVoice> together(count), alone(count);
+        for (int i = 0; i < count; ++i) {
+            for (auto* set : {&together, &alone}) {
+                DroneVoice& v = (*set)[i];
+                v.setFrequency(100.0f + 37.0f * i);
+                v.setShape(i % 3 == 0 ? 0.0f : 0.3f * i);
+                v.setPan(0.1f * i);
+                v.setLevel(0.05f + 0.01f * i);
+            }
+        }
+        std::vector<DroneVoice*> list;
+        for (DroneVoice& v : together)
+            list.push_back(&v);
+        for (int call = 0; call < 12; ++call) {
+            const int frames = 1 + (call * 1237) % 5000;
+            if (call % 3 == 1) {
+                for (int i = 0; i < count; ++i) {
+                    const float level = (i + call) % 4 == 0 ? 0.0f : 0.02f * (i + 1);
+                    together[i].setLevel(level);
+                    alone[i].setLevel(level);
+                    together[i].setPan(0.5f + 0.05f * (call % 5));
+                    alone[i].setPan(0.5f + 0.05f * (call % 5));
+                }
+            }
+            std::vector<float> a(2 * static_cast<size_t>(frames), 0.25f), b = a;
+            DroneVoice::renderVoices(list.data(), count, a.data(), frames);
+            for (DroneVoice& v : alone)
+                v.render(b.data(), frames);
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ(a[i], b[i]) << count << " " << call << " " << i;
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(together[i].getLevel(), alone[i].getLevel());
+                ASSERT_EQ(together[i].getPan(), alone[i].getPan());
+            }
+        }
+    }
+}

@@ -1,10 +1,12 @@
 #include "sound/StereoDelay.h"
 #include "src/synth/BitCrusher.h"
+#include "src/synth/FastTanh.h"
 #include "src/synth/FlushDenormals.h"
 #include "src/synth/ModulatedDelay.h"
 #include "src/synth/Resonator.h"
 #include "tests/synth/SynthTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,6 +66,51 @@ TEST(StereoDelay, FeedbackRepeatsThroughTanh) {
             expected = third;
         EXPECT_NEAR(out[2 * n], expected, 1e-6f) << n;
         EXPECT_EQ(out[2 * n], out[2 * n + 1]) << n;
+    }
+}
+
+TEST(StereoDelay, MatchesTheFrameByFrameDescription) {
+    // The delay as described, frame by frame, against the block-wise one;
+    // 0.66 s gives a fractional ring length, the tiny times rings of 1 to 3.
+    for (float seconds : {0.66f, 0.25f, 1.0f / 44100.0f, 2.5f / 44100.0f, 3.0f / 44100.0f}) {
+        auto delay = std::make_unique<StereoDelay>();
+        delay->setDelayTime(seconds);
+        delay->setFeedback(0.7f);
+        delay->setMix(0.4f);
+        std::vector<float> left(88200, 0.0f), right(88200, 0.0f);
+        float position = 0.0f;
+        const float length = std::max(1.0f, 44100.0f * seconds);
+        const int whole = static_cast<int>(length);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-0.5f, 0.5f);
+        for (int call = 0; call < 40; ++call) {
+            const int frames = 1 + (call * 997) % 3000;
+            std::vector<float> in(2 * static_cast<size_t>(frames));
+            for (float& v : in)
+                v = call % 7 == 3 ? 0.0f : value(random);
+            std::vector<float> expected = in;
+            for (int j = 0; j < frames; ++j) {
+                const int c = static_cast<int>(position);
+                std::vector<float>* rings[2] = {&left, &right};
+                for (int ch = 0; ch < 2; ++ch) {
+                    std::vector<float>& ring = *rings[ch];
+                    const float input = expected[2 * j + ch];
+                    ring[c] = fastTanh(ring[c] * 3.14159265358979f * 0.7f * 0.35f) + input;
+                    ring[c] = (ring[c] + 1.0f) - 1.0f;
+                    int r = c + 1;
+                    if (r >= whole)
+                        r -= whole;
+                    const float out = (1.0f - 0.4f) * input + 0.4f * ring[r];
+                    expected[2 * j + ch] = (out + 1.0f) - 1.0f;
+                }
+                position += 1.0f;
+                if (position >= length)
+                    position -= length;
+            }
+            delay->process(in.data(), frames);
+            for (size_t i = 0; i < in.size(); ++i)
+                ASSERT_EQ(in[i], expected[i]) << seconds << " " << call << " " << i;
+        }
     }
 }
 

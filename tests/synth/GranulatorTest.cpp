@@ -188,3 +188,135 @@ TEST(Granulator, GrainsReadThePastAtTheirPitch) {
         EXPECT_GT(shifted, 1e-4) << pitch;
     }
 }
+
+namespace {
+
+// The granulator as described, grain by grain, for comparison.
+struct ReferenceGranulator {
+    struct G {
+        bool active = false;
+        float remaining = 0, length = 0, position = 0, pitch = 1;
+        int startFrame = 0;
+    };
+    float density, grainLength, pitch;
+    G grains[32];
+    std::vector<float> window = std::vector<float>(352800);
+    std::vector<float> left = std::vector<float>(352800, 0.0f);
+    std::vector<float> right = std::vector<float>(352800, 0.0f);
+    int writeIndex = 0, countdown = 0;
+    float gain = 0.0f;
+
+    ReferenceGranulator(float d, float seconds, float p)
+        : density(d), grainLength(seconds), pitch(p) {
+        Granulator shape;
+        for (int n = 0; n < 352800; ++n)
+            window[n] = shape.getWindow()[n];
+        schedule(false);
+    }
+    int schedule(bool force) {
+        const float d = density < 0.001f ? 0.001f : density;
+        const double rate = 128.0 * (1.0 + std::tanh(pi * d - pi));
+        float r = Random::getInstance()->getFloat(1.0f);
+        if (r < 4.656612873077393e-10f)
+            r = 4.656612873077393e-10f;
+        const int interval = static_cast<int>(-std::log(static_cast<double>(r)) / rate * 44100.0);
+        if (force || interval < countdown)
+            countdown = interval;
+        return interval;
+    }
+    void process(float* stereo, int frames) {
+        for (int j = 0; j < frames; ++j) {
+            left[writeIndex] = (stereo[2 * j] + 1.0f) - 1.0f;
+            right[writeIndex] = (stereo[2 * j + 1] + 1.0f) - 1.0f;
+            writeIndex = (writeIndex + 1) % 352800;
+            --countdown;
+            if (countdown <= 0) {
+                for (G& g : grains) {
+                    if (g.active)
+                        continue;
+                    const float L = 44100.0f * grainLength;
+                    int lo, hi;
+                    if (pitch == 1.0f) {
+                        lo = static_cast<int>(1.0f - L);
+                        hi = -1;
+                    } else if (pitch < 1.0f) {
+                        lo = -1 - static_cast<int>(L);
+                        hi = -1;
+                    } else {
+                        hi = -1 - static_cast<int>(2.0f * L * (pitch - 1.0f));
+                        lo = hi - static_cast<int>(L);
+                    }
+                    const double r = Random::getInstance()->getFloat(1.0f);
+                    int start =
+                        (writeIndex + lo + static_cast<int>((hi - lo - 0.0001) * r)) % 352800;
+                    if (start < 0)
+                        start += 352800;
+                    g = {true, L, L, static_cast<float>(start), pitch, j};
+                    schedule(true);
+                    break;
+                }
+            }
+            stereo[2 * j] = stereo[2 * j + 1] = 0.0f;
+        }
+        int n = 0;
+        for (G& g : grains)
+            n += g.active ? 1 : 0;
+        const float target = n > 1 ? 1.0f / std::sqrt(static_cast<float>(n)) : 1.0f;
+        std::vector<float> gains(frames);
+        for (int j = 0; j < frames; ++j) {
+            if (gain != target) {
+                gain += (target - gain) * 0.001f;
+                if (std::fabs(target - gain) < 0.0001f)
+                    gain = target;
+            }
+            gains[j] = gain;
+        }
+        for (G& g : grains) {
+            if (!g.active)
+                continue;
+            for (int j = g.startFrame; j < frames; ++j) {
+                const float a = window[static_cast<int>(g.remaining)] * gains[j];
+                const int k = static_cast<int>(g.position);
+                stereo[2 * j] += left[k] * a;
+                stereo[2 * j + 1] += right[k] * a;
+                g.position += g.pitch;
+                if (g.position >= 352800.0f)
+                    g.position -= 352800.0f;
+                g.remaining -= g.pitch;
+                if (g.remaining <= 0.0f) {
+                    g.active = false;
+                    break;
+                }
+            }
+            g.startFrame = 0;
+        }
+    }
+};
+
+} // namespace
+
+TEST(Granulator, MatchesTheGrainByGrainDescription) {
+    const float settings[][3] = {
+        {0.66f, 2.0f, 0.5f}, {1.0f, 2.0f, 2.0f}, {0.9f, 0.05f, 1.0f}, {0.7f, 0.3f, 1.5f}};
+    for (const auto& setting : settings) {
+        const int calls = 60;
+        auto sizeOf = [](int call) { return 256 + (call * 1531) % 8000; };
+        Random::getInstance()->setCounter(321);
+        auto g = granulator(setting[0], setting[1], setting[2]);
+        std::vector<std::vector<float>> got;
+        for (int call = 0; call < calls; ++call) {
+            std::vector<float> buffer = noise(sizeOf(call), call);
+            g->process(buffer.data(), sizeOf(call));
+            got.push_back(buffer);
+        }
+
+        Random::getInstance()->setCounter(321);
+        auto reference = std::make_unique<ReferenceGranulator>(setting[0], setting[1], setting[2]);
+        for (int call = 0; call < calls; ++call) {
+            std::vector<float> buffer = noise(sizeOf(call), call);
+            reference->process(buffer.data(), sizeOf(call));
+            for (size_t i = 0; i < buffer.size(); ++i)
+                ASSERT_EQ(got[call][i], buffer[i]) << setting[2] << " " << call << " " << i;
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "helper/CriticalSection.h"
 #include "helper/Random.h"
 #include "sound/ScaleLibrary.h"
 #include "sound/StereoDelay.h"
@@ -39,6 +40,33 @@ std::vector<float> renderFrames(SelvarSounder& sounder, int frames, int block = 
 }
 
 } // namespace
+
+namespace {
+
+// A platform lock that can never be taken.
+struct BrokenLock : BackendCritSec {
+    bool lock() override { return false; }
+    void unlock() override {}
+};
+struct BrokenLockCreator : BackendCritSec::Creator {
+    std::shared_ptr<BackendCritSec> create() override { return std::make_shared<BrokenLock>(); }
+};
+
+} // namespace
+
+TEST(SelvarSounder, WithoutItsLockItRendersSilenceAndTakesNoEvent) {
+    BrokenLockCreator creator;
+    CriticalSection::setCreator(&creator);
+    auto sounder = makeSounder();
+    CriticalSection::setCreator(nullptr);
+    sounder->playRedNote();
+    EXPECT_EQ(sounder->allocateDroneVoice(0.5f, 0.5f), -1);
+    sounder->fadeOut();
+    std::vector<float> out = renderFrames(*sounder, 4096);
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(sounder->getSoundingVoices(Bank::Red), 0);
+}
 
 TEST(SelvarSounder, FreshSounderRendersExactSilence) {
     auto sounder = makeSounder();

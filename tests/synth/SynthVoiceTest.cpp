@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using namespace SynthTest;
 
@@ -447,5 +448,80 @@ TEST(SimpleSynth, ExtremeFrequenciesStayInTheTables) {
         std::vector<float> out = renderFrames(*voice, 2000);
         for (float v : out)
             ASSERT_TRUE(std::isfinite(v)) << f;
+    }
+}
+
+namespace {
+
+// A set of voices with varied settings and notes, made the same way twice.
+std::vector<std::unique_ptr<SimpleSynth>> variedVoices(int count, unsigned seed) {
+    Random::getInstance()->setCounter(static_cast<int>(seed));
+    std::vector<std::unique_ptr<SimpleSynth>> voices;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < count; ++i) {
+        auto voice = std::make_unique<SimpleSynth>();
+        for (int p = 0; p < 17; ++p)
+            voice->setParameter(voice->getParameterName(p), unit(random), false);
+        voice->setParameter(L"noteLength", 0.02f + 0.1f * unit(random), true);
+        if (i % 3 == 0)
+            voice->setParameter(L"filterReleaseTime", 0.0f, true);
+        if (i % 4 == 1)
+            voice->setParameter(L"attackTime", 0.0f, true);
+        voice->noteOn(80.0f + 900.0f * unit(random), (i % 5) * 700, 1.0f);
+        voices.push_back(std::move(voice));
+    }
+    return voices;
+}
+
+} // namespace
+
+TEST(SimpleSynth, VoicesRenderedTogetherMatchEachOnItsOwn) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        auto together = variedVoices(11, seed);
+        auto alone = variedVoices(11, seed);
+        std::vector<float> a(2 * 5000, 0.0f), b(2 * 5000, 0.0f);
+        const int sizes[] = {1, 64, 4096, 333, 5000, 2500, 5000, 4096};
+        for (int call = 0; call < 8; ++call) {
+            const int frames = sizes[call];
+            // Events between calls: a glide and a waver (those voices render
+            // on their own), a tween, restarted notes.
+            if (call == 2) {
+                together[4]->setParameter(L"glissDown", 1.0f, false);
+                alone[4]->setParameter(L"glissDown", 1.0f, false);
+                // Switching waver on draws a target: the same draw for both.
+                const int counter = Random::getInstance()->getCounter();
+                together[7]->setParameter(L"waver", 1.0f, false);
+                Random::getInstance()->setCounter(counter);
+                alone[7]->setParameter(L"waver", 1.0f, false);
+            }
+            if (call == 3) {
+                together[1]->setParameters({{L"filterCutoff", 0.9f}}, 100.0f);
+                alone[1]->setParameters({{L"filterCutoff", 0.9f}}, 100.0f);
+            }
+            if (call == 5)
+                for (int v : {0, 2, 3, 9}) {
+                    together[v]->noteOn(300.0f + v, v, 0.7f);
+                    alone[v]->noteOn(300.0f + v, v, 0.7f);
+                }
+            std::fill(a.begin(), a.end(), 0.0f);
+            std::fill(b.begin(), b.end(), 0.0f);
+            std::vector<SimpleSynth*> list;
+            for (auto& v : together)
+                list.push_back(v.get());
+            // Waver draws random numbers while rendering: both sets draw
+            // from the same counter, in voice order.
+            const int counter = Random::getInstance()->getCounter();
+            SimpleSynth::renderVoices(list.data(), static_cast<int>(list.size()), a.data(), frames);
+            Random::getInstance()->setCounter(counter);
+            for (auto& v : alone)
+                v->render(b.data(), frames);
+            for (int i = 0; i < 2 * frames; ++i)
+                ASSERT_EQ(a[i], b[i]) << seed << " " << call << " " << i;
+            for (size_t v = 0; v < together.size(); ++v) {
+                ASSERT_EQ(together[v]->isActive(), alone[v]->isActive()) << v;
+                ASSERT_EQ(together[v]->getParameter(17), alone[v]->getParameter(17)) << v;
+            }
+        }
     }
 }
