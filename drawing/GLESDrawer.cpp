@@ -4,6 +4,7 @@
 
 #include "drawing/FontFileFinder.h"
 #include "drawing/FreetypeFontAtlas.h"
+#include "drawing/GLContextInfo.h"
 #include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
@@ -44,26 +45,28 @@ std::string utf8(const std::wstring& text) {
 // GLSL 1.50 came with OpenGL 3.2; a driver may offer the language on an
 // older version number, so its own version string counts too.
 bool supportsGlsl150() {
-    if (GLEW_VERSION_3_2)
-        return true;
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
-    int major = 0;
-    int minor = 0;
-    if (version == nullptr || std::sscanf(version, "%d.%d", &major, &minor) < 2)
-        return false;
-    if (minor < 10)
-        minor *= 10;
-    return major * 100 + minor >= 150;
+    return GLContextInfo::version() >= 32 || GLContextInfo::shadingLanguageVersion() >= 150;
+}
+
+bool supportsShaders() {
+    return GLContextInfo::version() >= 20 && glCreateShader != nullptr &&
+           glCreateProgram != nullptr && glUseProgram != nullptr;
 }
 
 bool supportsVertexArrayObjects() {
-    return GLEW_VERSION_3_0 || glewIsSupported("GL_ARB_vertex_array_object");
+    return (GLContextInfo::version() >= 30 ||
+            GLContextInfo::hasExtension("GL_ARB_vertex_array_object")) &&
+           glGenVertexArrays != nullptr && glBindVertexArray != nullptr;
 }
 
 // The frame-buffer image uses the unsuffixed entry points of OpenGL 3.0,
 // which the ARB extension offers as well.
 bool supportsFrameBuffers() {
-    return GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object;
+    return (GLContextInfo::version() >= 30 ||
+            GLContextInfo::hasExtension("GL_ARB_framebuffer_object")) &&
+           glGenFramebuffers != nullptr && glBindFramebuffer != nullptr &&
+           glFramebufferTexture2D != nullptr && glGenRenderbuffers != nullptr &&
+           glRenderbufferStorage != nullptr && glCheckFramebufferStatus != nullptr;
 }
 
 const void* byteOffset(int bytes) {
@@ -183,14 +186,14 @@ bool GLESDrawer::initialiseGlew() {
 bool GLESDrawer::isSupported() {
     if (!initialiseGlew())
         return false;
-    return GLEW_VERSION_2_0 && supportsVertexArrayObjects() && supportsGlsl150();
+    return supportsShaders() && supportsVertexArrayObjects() && supportsGlsl150();
 }
 
 bool GLESDrawer::canSupport(int feature) {
     initialiseGlew();
     switch (feature) {
     case Shaders: {
-        const bool answer = GLEW_VERSION_2_0;
+        const bool answer = supportsShaders();
         DEBUG_LOG(L"GLESDrawer: canSupport(Shaders): " << answer);
         return answer;
     }

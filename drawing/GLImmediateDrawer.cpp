@@ -4,6 +4,7 @@
 
 #include "drawing/FontFileFinder.h"
 #include "drawing/FreetypeFontAtlas.h"
+#include "drawing/GLContextInfo.h"
 #include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
@@ -53,28 +54,6 @@ TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
     if (!(length > 0.0f))
         return TwoFloats(0.0f, 0.0f);
     return TwoFloats(dy / length, -dx / length);
-}
-
-// The leading "major.minor" of the context's version text; 0 without one.
-float glVersion() {
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version == nullptr ? 0.0f : static_cast<float>(std::strtod(version, nullptr));
-}
-
-// Whether the context's extension list names the extension: a whole,
-// space-separated word of it.
-bool hasExtension(const char* name) {
-    const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (list == nullptr)
-        return false;
-    const std::size_t length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        const bool starts = at == list || at[-1] == ' ';
-        const bool ends = at[length] == ' ' || at[length] == '\0';
-        if (starts && ends)
-            return true;
-    }
-    return false;
 }
 
 // The frame-buffer calls in the form the context offers.
@@ -149,19 +128,19 @@ void GLImmediateDrawer::readCapabilities() {
     // switches on) marks versions and extensions present when their entry
     // points resolve. So the context's own version and extension strings
     // decide, and the entry points must be there as well.
-    const float version = glVersion();
-    hasMultitexture = (version >= 1.3f || hasExtension("GL_ARB_multitexture")) &&
+    const int version = GLContextInfo::version();
+    hasMultitexture = (version >= 13 || GLContextInfo::hasExtension("GL_ARB_multitexture")) &&
                       glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
     // Frame-buffer objects as the EXT extension, or else as OpenGL 3.0 and
     // the ARB extension give them: the same objects and constants.
     useExtFrameBuffers =
-        hasExtension("GL_EXT_framebuffer_object") && glGenFramebuffersEXT != nullptr &&
-        glBindFramebufferEXT != nullptr && glGenRenderbuffersEXT != nullptr &&
-        glBindRenderbufferEXT != nullptr && glRenderbufferStorageEXT != nullptr &&
-        glFramebufferRenderbufferEXT != nullptr && glFramebufferTexture2DEXT != nullptr &&
-        glCheckFramebufferStatusEXT != nullptr;
+        GLContextInfo::hasExtension("GL_EXT_framebuffer_object") &&
+        glGenFramebuffersEXT != nullptr && glBindFramebufferEXT != nullptr &&
+        glGenRenderbuffersEXT != nullptr && glBindRenderbufferEXT != nullptr &&
+        glRenderbufferStorageEXT != nullptr && glFramebufferRenderbufferEXT != nullptr &&
+        glFramebufferTexture2DEXT != nullptr && glCheckFramebufferStatusEXT != nullptr;
     const bool coreFrameBuffers =
-        (version >= 3.0f || hasExtension("GL_ARB_framebuffer_object")) &&
+        (version >= 30 || GLContextInfo::hasExtension("GL_ARB_framebuffer_object")) &&
         glGenFramebuffers != nullptr && glBindFramebuffer != nullptr &&
         glGenRenderbuffers != nullptr && glBindRenderbuffer != nullptr &&
         glRenderbufferStorage != nullptr && glFramebufferRenderbuffer != nullptr &&
@@ -169,11 +148,11 @@ void GLImmediateDrawer::readCapabilities() {
     hasFrameBuffers = useExtFrameBuffers || coreFrameBuffers;
     // The shader operations call the OpenGL 2.0 entry points, whatever the
     // ARB one that answers for shader support.
-    hasShaderEntryPoints = version >= 2.0f && glCreateShader != nullptr &&
+    hasShaderEntryPoints = version >= 20 && glCreateShader != nullptr &&
                            glCreateProgram != nullptr && glUseProgram != nullptr &&
                            glUniform1i != nullptr && glUniform1f != nullptr;
-    hasBlendEquation = (version >= 1.4f || hasExtension("GL_EXT_blend_minmax") ||
-                        hasExtension("GL_ARB_imaging")) &&
+    hasBlendEquation = (version >= 14 || GLContextInfo::hasExtension("GL_EXT_blend_minmax") ||
+                        GLContextInfo::hasExtension("GL_ARB_imaging")) &&
                        glBlendEquation != nullptr;
 }
 
@@ -182,8 +161,8 @@ bool GLImmediateDrawer::canSupport(int feature) {
     case Shaders: {
         // The ARB shader objects answer, as the context lists them; the
         // shader operations need the OpenGL 2.0 entry points besides.
-        const bool answer = hasExtension("GL_ARB_shader_objects") && glUniform1iARB != nullptr &&
-                            hasShaderEntryPoints;
+        const bool answer = GLContextInfo::hasExtension("GL_ARB_shader_objects") &&
+                            glUniform1iARB != nullptr && hasShaderEntryPoints;
         DEBUG_LOG(L"GLImmediateDrawer: canSupport(Shaders): " << answer);
         return answer;
     }
@@ -618,7 +597,7 @@ bool GLImmediateDrawer::loadShader(const std::wstring& vertexSource,
 
 void GLImmediateDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
     // Info logs came with OpenGL 2.0.
-    if (glVersion() < 2.0f)
+    if (GLContextInfo::version() < 20)
         return;
     GLint length = 0;
     if (isProgram)

@@ -290,12 +290,7 @@ TEST(ProgramOnImmediateDrawer, DrawerOptionGivesTheFixedFunctionDrawer) {
 
 // Where the context lacks what the shader drawer needs (vertex array
 // objects, OpenGL 3.2 with GLSL 1.50), the player gets this drawer.
-// Disabled while GLESDrawer::isSupported answers true on every Mesa
-// context: GLEW's experimental mode, which it switches on, marks versions
-// and extensions present whenever their entry points resolve, and on GLX
-// they always do. Enable it with that answer taken from the context's own
-// version and extension strings.
-TEST(ProgramOnImmediateDrawer, DISABLED_MissingShaderDrawerFallsBackToTheFixedFunctionDrawer) {
+TEST(ProgramOnImmediateDrawer, MissingShaderDrawerFallsBackToTheFixedFunctionDrawer) {
     Program program("fallback");
     program.start(windowed, {"MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_array_object",
                              "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120"});

@@ -129,14 +129,21 @@ public:
         return false;
     }
 
-    // The program's window, found by its process.
+    // The program's window, found by its process. The window may be made a
+    // little after the log says so (the X server is shared with other tests
+    // running in parallel), so the search is tried for a while.
     std::string window() const {
-        std::string id =
-            capture("xdotool search --all --pid " + std::to_string(pid) + " --name '^Selvar$'");
-        std::istringstream in(id);
-        std::string first;
-        in >> first;
-        return first;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string id = capture("xdotool search --all --pid " + std::to_string(pid) +
+                                     " --name '^Selvar$'");
+            std::istringstream in(id);
+            std::string first;
+            in >> first;
+            if (!first.empty() || pid <= 0)
+                return first;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return std::string();
     }
 
     void key(const std::string& name) const {
