@@ -73,6 +73,22 @@ const void* byteOffset(int bytes) {
     return reinterpret_cast<const void*>(static_cast<std::intptr_t>(bytes));
 }
 
+// Points the attribute at float components of the bound array buffer, one
+// vertex every stride bytes from the offset on.
+void pointAttribute(GLuint attribute, int components, int stride, int offset) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, components, GL_FLOAT, GL_FALSE, stride, byteOffset(offset));
+}
+
+// A new array buffer holding the bytes, left bound.
+GLuint makeArrayBuffer(const void* data, std::size_t bytes, GLenum usage) {
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
+    return buffer;
+}
+
 // The normal of the segment from a to b, rotated so that a band runs
 // A = p - w N, B = p + w N; (0, 0) for a segment of no length.
 TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
@@ -304,38 +320,25 @@ void GLESDrawer::buildRectVertexArray() {
     static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
     static const float black[] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                                   0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-    GLuint quadBuffer = 0;
     glGenVertexArrays(1, &rectVertexArray);
     glBindVertexArray(rectVertexArray);
-    glGenBuffers(1, &quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
-    glGenBuffers(1, &rectColourBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, rectColourBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(black), black, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(colourAttribute);
-    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
+    // The corners never change; only the vertex array refers to them.
+    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
+    pointAttribute(positionAttribute, 2, 8, 0);
+    rectColourBuffer = makeArrayBuffer(black, sizeof(black), GL_STREAM_DRAW);
+    pointAttribute(colourAttribute, 4, 16, 0);
     glBindVertexArray(0);
     boundVertexArray = 0;
 }
 
 void GLESDrawer::buildSubImageVertexArray() {
     static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
-    GLuint quadBuffer = 0;
     glGenVertexArrays(1, &subImageVertexArray);
     glBindVertexArray(subImageVertexArray);
-    glGenBuffers(1, &quadBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
-    glGenBuffers(1, &subImageTexCoordBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(unitQuad), unitQuad, GL_STREAM_DRAW);
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
+    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
+    pointAttribute(positionAttribute, 2, 8, 0);
+    subImageTexCoordBuffer = makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STREAM_DRAW);
+    pointAttribute(texCoordAttribute, 2, 8, 0);
     glBindVertexArray(0);
     boundVertexArray = 0;
 }
@@ -355,38 +358,26 @@ void GLESDrawer::buildLineVertexArray() {
     }
     glGenVertexArrays(1, &lineVertexArray);
     glBindVertexArray(lineVertexArray);
-    glGenBuffers(1, &lineTexCoordBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, lineTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, lineTexCoords.size() * sizeof(float), lineTexCoords.data(),
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
-    glGenBuffers(1, &lineVertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, lineVertices.size() * sizeof(float), lineVertices.data(),
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 24, byteOffset(0));
-    glEnableVertexAttribArray(colourAttribute);
-    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 24, byteOffset(8));
+    lineTexCoordBuffer =
+        makeArrayBuffer(lineTexCoords.data(), lineTexCoords.size() * sizeof(float), GL_STREAM_DRAW);
+    pointAttribute(texCoordAttribute, 2, 8, 0);
+    lineVertexBuffer =
+        makeArrayBuffer(lineVertices.data(), lineVertices.size() * sizeof(float), GL_STREAM_DRAW);
+    pointAttribute(positionAttribute, 2, 24, 0);
+    pointAttribute(colourAttribute, 4, 24, 8);
     glBindVertexArray(0);
     boundVertexArray = 0;
 }
 
 void GLESDrawer::buildBatchVertexArray() {
     batchVertices.assign(48, 0.0f);
-    glGenBuffers(1, &batchVertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, batchVertices.size() * sizeof(float), batchVertices.data(),
-                 GL_STREAM_DRAW);
+    batchVertexBuffer =
+        makeArrayBuffer(batchVertices.data(), batchVertices.size() * sizeof(float), GL_STREAM_DRAW);
     glGenVertexArrays(1, &batchVertexArray);
     glBindVertexArray(batchVertexArray);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 32, byteOffset(0));
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 32, byteOffset(8));
-    glEnableVertexAttribArray(colourAttribute);
-    glVertexAttribPointer(colourAttribute, 4, GL_FLOAT, GL_FALSE, 32, byteOffset(16));
+    pointAttribute(positionAttribute, 2, 32, 0);
+    pointAttribute(texCoordAttribute, 2, 32, 8);
+    pointAttribute(colourAttribute, 4, 32, 16);
     glBindVertexArray(0);
     boundVertexArray = 0;
     batchVertices.clear();
@@ -854,13 +845,9 @@ void GLESDrawer::makeQuadArray(const std::vector<float>& vertices, unsigned usag
                                std::uint32_t* vertexArray, std::uint32_t* vertexBuffer) {
     glGenVertexArrays(1, vertexArray);
     glBindVertexArray(*vertexArray);
-    glGenBuffers(1, vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, *vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), usage);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    *vertexBuffer = makeArrayBuffer(vertices.data(), vertices.size() * sizeof(float), usage);
+    pointAttribute(positionAttribute, 2, 16, 0);
+    pointAttribute(texCoordAttribute, 2, 16, 8);
     glBindVertexArray(0);
     boundVertexArray = 0;
 }
@@ -989,10 +976,8 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    pointAttribute(positionAttribute, 2, 16, 0);
+    pointAttribute(texCoordAttribute, 2, 16, 8);
     glBindVertexArray(0);
     boundVertexArray = 0;
     DEBUG_LOG(L"GLESDrawer: TextureAtlas image " << textureName << L" loaded.");
@@ -1707,17 +1692,13 @@ void GLESDrawer::buildTextBatch(TextLayout& layout) {
     if (textVertices.empty())
         return;
 
-    glGenBuffers(1, &batch.vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, textVertices.size() * sizeof(float), textVertices.data(),
-                 GL_STATIC_DRAW);
+    batch.vertexBuffer =
+        makeArrayBuffer(textVertices.data(), textVertices.size() * sizeof(float), GL_STATIC_DRAW);
     glGenVertexArrays(1, &batch.vertexArray);
     glBindVertexArray(batch.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
-    glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(0));
-    glEnableVertexAttribArray(texCoordAttribute);
-    glVertexAttribPointer(texCoordAttribute, 2, GL_FLOAT, GL_FALSE, 16, byteOffset(8));
+    pointAttribute(positionAttribute, 2, 16, 0);
+    pointAttribute(texCoordAttribute, 2, 16, 8);
     glBindVertexArray(0);
     boundVertexArray = 0;
 }
