@@ -5,6 +5,7 @@
 #include "drawing/FontFileFinder.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/GLContextInfo.h"
+#include "drawing/GlyphUpload.h"
 #include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
@@ -1526,44 +1527,17 @@ GlyphMap::iterator GLESDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs
         return glyphs.end();
     }
 
-    const float side = static_cast<float>(atlas->getAtlasSize());
-    ImageInfo image;
-    if (newAtlas) {
+    if (newAtlas)
         DEBUG_LOG(L"GLESDrawer: Need new atlas to accommodate missing glyph.");
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        record.currentTexture = texture;
-        record.textures.push_back(texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-        image.width = side * region->width;
-        image.height = side * region->height;
-    } else {
+    else
         DEBUG_LOG(L"GLESDrawer: Inserting glyph into existing atlas.");
-        glBindTexture(GL_TEXTURE_2D, record.currentTexture);
-        if (width > 0 && height > 0)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(side * region->x),
-                            static_cast<GLint>(side * region->y), width, height, GL_RGBA,
-                            GL_UNSIGNED_BYTE, pixels);
-        image.width = static_cast<float>(width);
-        image.height = static_cast<float>(height);
-    }
-    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const float side = static_cast<float>(atlas->getAtlasSize());
+    ImageInfo image =
+        uploadMissingGlyph(record, *region, pixels, width, height, newAtlas, side, linearFiltering);
     boundTexture = 0;
     delete[] pixels;
 
     if (images.find(region->name) == images.end()) {
-        image.uLeft = region->x;
-        image.vTop = region->y;
-        image.uSize = region->width;
-        image.vSize = region->height;
-        image.texture = record.currentTexture;
         std::vector<float> vertices;
         appendImageQuad(vertices, image.width, image.height, image.uLeft, image.vTop, image.uSize,
                         image.vSize);

@@ -5,6 +5,7 @@
 #include "drawing/FontFileFinder.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/GLContextInfo.h"
+#include "drawing/GlyphUpload.h"
 #include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
@@ -746,40 +747,15 @@ GlyphMap::iterator GLImmediateDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap&
         return glyphs.end();
     }
 
-    const float side = static_cast<float>(atlas->getAtlasSize());
-    ImageInfo image;
-    if (newAtlas) {
+    if (newAtlas)
         DEBUG_LOG(L"GLImmediateDrawer: Need new atlas to accommodate missing glyph.");
-        GLuint texture = 0;
-        glGenTextures(1, &texture);
-        record.currentTexture = texture;
-        record.textures.push_back(texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-        image.width = region->width * side;
-        image.height = region->height * side;
-    } else {
+    else
         DEBUG_LOG(L"GLImmediateDrawer: Inserting glyph into existing atlas.");
-        glBindTexture(GL_TEXTURE_2D, record.currentTexture);
-        // A glyph without pixels (a space) has nothing to upload.
-        if (width > 0 && height > 0)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(side * region->x),
-                            static_cast<GLint>(side * region->y), width, height, GL_RGBA,
-                            GL_UNSIGNED_BYTE, pixels);
-        image.width = static_cast<float>(width);
-        image.height = static_cast<float>(height);
-    }
-    setTextureParameters();
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const float side = static_cast<float>(atlas->getAtlasSize());
+    ImageInfo image =
+        uploadMissingGlyph(record, *region, pixels, width, height, newAtlas, side, linearFiltering);
     boundTexture = 0;
     delete[] pixels;
-
-    image.uLeft = region->x;
-    image.vTop = region->y;
-    image.uSize = region->width;
-    image.vSize = region->height;
-    image.texture = record.currentTexture;
     images.emplace(region->name, image);
     if (newAtlas)
         DEBUG_LOG(L"GLImmediateDrawer: New atlas initialised.");
