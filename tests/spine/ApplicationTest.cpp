@@ -630,12 +630,26 @@ TEST_F(ApplicationTest, WarpMouseMovesThePointerToTheWindowPixel) {
     startPlaying();
     auto* drawer = static_cast<TestGame::RecordingDrawer*>(app->getDrawer().get());
     drawer->setSizes(TwoFloats(640.0f, 360.0f), TwoFloats(1280.0f, 720.0f));
-    app->warpMouse(TwoFloats(641.0f, 361.0f));
+    // Other test programs share this X server, and one of their windows may
+    // lie over ours, so the warp need not reach our window as motion.  The
+    // server's own pointer position, taken relative to our window, is what
+    // the warp set either way.  The warp is repeated in case another
+    // program moved the shared pointer in between.
+    SDL_Window* window = app->getWindow();
+    ASSERT_NE(nullptr, window);
     int x = -1;
     int y = -1;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
+        app->warpMouse(TwoFloats(641.0f, 361.0f));
         SDL_PumpEvents();
-        SDL_GetMouseState(&x, &y);
+        int rootX = 0;
+        int rootY = 0;
+        int windowX = 0;
+        int windowY = 0;
+        SDL_GetGlobalMouseState(&rootX, &rootY);
+        SDL_GetWindowPosition(window, &windowX, &windowY);
+        x = rootX - windowX;
+        y = rootY - windowY;
         if (x == 320 && y == 180)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
