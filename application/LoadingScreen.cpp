@@ -237,18 +237,15 @@ void LoadingScreen::draw(const std::shared_ptr<Drawer>& drawer, float) {
     const float cellHeight = area.y / rows;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            float& light = cells[row * columns + column];
+            const float light = cells[row * columns + column];
             TwoFloats size(light * cellWidth, light * cellHeight);
             TwoFloats centre((column + 0.5f) * cellWidth, (row + 0.5f) * cellHeight);
             drawer->fillRect(centre - size * 0.5f, size,
                              unlitColour * (1.0f - light) + litColour * light, light);
-            if (light > 0.0f) {
-                light -= decayStep;
-                if (light < 0.0f)
-                    light = 0.0f;
-            }
         }
     }
+    // Each cell fades after it was drawn at its light.
+    decayCells();
 
     if (fade <= 0.0f) {
         loadCurrentItem(list, *drawer);
