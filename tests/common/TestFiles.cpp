@@ -1,9 +1,11 @@
 #include "tests/common/TestFiles.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <ftw.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,9 +50,13 @@ void makeFolder(const std::string& path) {
 void removeTree(const std::string& path) {
     if (path.empty() || path == "/")
         return;
-    std::string command = "rm -rf '" + path + "'";
-    if (std::system(command.c_str()) != 0) {
-    }
+    // Depth first, so each folder is empty when its turn comes; links are
+    // removed, never followed. An entry that cannot go is passed over.
+    auto removeEntry = [](const char* entry, const struct stat*, int, struct FTW*) {
+        std::remove(entry);
+        return 0;
+    };
+    nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 std::string testHome() {
