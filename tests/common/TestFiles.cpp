@@ -100,6 +100,11 @@ FreshHome::FreshHome()
     : homeFolder(makeTempFolder("home")), homeEnv("HOME", homeFolder.c_str()),
       configEnv("XDG_CONFIG_HOME", (homeFolder + "/.config").c_str()) {}
 
+void FreshHome::makeAppFolder() const {
+    makeFolder(config());
+    makeFolder(appFolder());
+}
+
 FreshHome::~FreshHome() {
     if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)
         removeTree(homeFolder);

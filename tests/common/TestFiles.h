@@ -45,6 +45,9 @@ public:
     std::string config() const { return homeFolder + "/.config"; }
     // The game's own folder under the config folder.
     std::string appFolder() const { return config() + "/Selvar"; }
+    // Makes the config folder and the game's folder in it, as an earlier
+    // run would have left them.
+    void makeAppFolder() const;
 
 private:
     std::string homeFolder;

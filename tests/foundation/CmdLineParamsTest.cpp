@@ -61,8 +61,7 @@ protected:
     std::string configPath() const { return fresh.appFolder() + "/config.txt"; }
     std::string savedFile() const { return TestFiles::readBytes(configPath()); }
     void writeSaved(const std::string& bytes) {
-        TestFiles::makeFolder(fresh.config());
-        TestFiles::makeFolder(fresh.appFolder());
+        fresh.makeAppFolder();
         TestFiles::writeBytes(configPath(), bytes);
     }
     TestFiles::FreshHome fresh;
@@ -222,8 +221,7 @@ TEST_F(CmdLineRuns, SavedFlagsOfZeroOrNothingStayOff) {
 
 TEST_F(CmdLineRuns, AnUnreadableSavedFileAppliesNothingAndStays) {
     // A folder in the file's place exists but holds no lines.
-    TestFiles::makeFolder(fresh.config());
-    TestFiles::makeFolder(fresh.appFolder());
+    fresh.makeAppFolder();
     TestFiles::makeFolder(configPath());
     ProgramRun run({L"-w", L"3"});
     EXPECT_EQ(run.app.calls, (Calls{{L"width", L"3"}}));

@@ -33,10 +33,7 @@ Actions actionsFor(const KeyManager& keys, const std::wstring& input) {
 
 class KeyFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TestFiles::makeFolder(fresh.config());
-        TestFiles::makeFolder(fresh.appFolder());
-    }
+    void SetUp() override { fresh.makeAppFolder(); }
     std::string path(const std::string& name) const { return fresh.appFolder() + "/" + name; }
     void writeFile(const std::string& name, const std::string& bytes) {
         TestFiles::writeBytes(path(name), bytes);
@@ -148,8 +145,7 @@ TEST_F(KeyFiles, HowEntriesAreNumbered) {
     };
     for (const Case& c : cases) {
         TestFiles::FreshHome home;
-        TestFiles::makeFolder(home.config());
-        TestFiles::makeFolder(home.appFolder());
+        home.makeAppFolder();
         // Each file binds its own name (spaces made '_') to the key "k".
         for (const std::string& name : c.files) {
             std::string action = name;
@@ -183,8 +179,7 @@ TEST_F(KeyFiles, OnlyFilesTakePartAndNoBindingFileIsOverwritten) {
 
     // Only folders: the defaults apply and are saved as keyconfig1.txt.
     TestFiles::FreshHome other;
-    TestFiles::makeFolder(other.config());
-    TestFiles::makeFolder(other.appFolder());
+    other.makeAppFolder();
     TestFiles::makeFolder(other.appFolder() + "/keyconfig5.txt");
     {
         KeyManager keys;
@@ -212,8 +207,7 @@ TEST_F(KeyFiles, SavingNeverReplacesWhatIsAlreadyThere) {
     {
         KeyManager keys;
         addGameDefaults(keys);
-        TestFiles::makeFolder(other.config());
-        TestFiles::makeFolder(other.appFolder());
+        other.makeAppFolder();
         TestFiles::writeBytes(other.appFolder() + "/keyconfig1.txt", "the user's");
     }
     EXPECT_EQ(TestFiles::readBytes(other.appFolder() + "/keyconfig1.txt"), "the user's");
