@@ -35,8 +35,9 @@ private:
 };
 
 // A fresh, empty HOME and XDG_CONFIG_HOME (home + "/.config", not created)
-// for the scope of one test: simulated runs of the program start from
-// nothing.
+// for a scope: the whole test program (TestMain), or one test, so that
+// simulated runs of the program start from nothing. Removed at the end
+// unless SELVAR_KEEP_TEST_HOME is set.
 class FreshHome {
 public:
     FreshHome();
