@@ -95,8 +95,7 @@ void UTF8File::initStream(bool forReading) {
     if (failed)
         return;
     checkParentDir();
-    std::string path;
-    wstringToChar(filePath.getPath(), path, true);
+    const std::string& path = filePath.getUTF8Path();
     if (path.empty()) {
         failed = true;
         DEBUG_LOG(L"UTF8File: initStream(), filePath is empty");
