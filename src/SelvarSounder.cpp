@@ -105,8 +105,9 @@ void SelvarSounder::renderPiece(float* output, int frames) {
 
     // Both granulators get the same send; their returns skip the chorus.
     for (int i = 0; i < n; ++i) {
-        lowSend[i] = output[i] * sendLevel;
-        highSend[i] = output[i] * sendLevel;
+        const float send = output[i] * sendLevel;
+        lowSend[i] = send;
+        highSend[i] = send;
     }
     lowGranulator.process(lowSend, frames);
     highGranulator.process(highSend, frames);
