@@ -18,7 +18,8 @@ namespace {
 
 const Colour white(1.0f, 1.0f, 1.0f);
 const Colour black(0.0f, 0.0f, 0.0f);
-const wchar_t* const playerImages[3] = {L"BlueFront", L"GreenFront", L"RedFront"};
+// Kept as strings, so drawing the player makes no name each time.
+const std::wstring playerImages[3] = {L"BlueFront", L"GreenFront", L"RedFront"};
 
 float clampTo(float value, float low, float high) {
     if (value < low)
