@@ -9,6 +9,7 @@
 #include "src/SelvarGlobalData.h"
 #include "src/SelvarSounder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -20,14 +21,6 @@ const Colour white(1.0f, 1.0f, 1.0f);
 const Colour black(0.0f, 0.0f, 0.0f);
 // Kept as strings, so drawing the player makes no name each time.
 const std::wstring playerImages[3] = {L"BlueFront", L"GreenFront", L"RedFront"};
-
-float clampTo(float value, float low, float high) {
-    if (value < low)
-        return low;
-    if (value > high)
-        return high;
-    return value;
-}
 
 } // namespace
 
@@ -194,8 +187,8 @@ void GamePlayState::update() {
                 a = a * static_cast<float>(n / (n + (n - 1.0) * -9.0));
             }
             target += a;
-            target.x = clampTo(target.x, 0.0f, screen.x);
-            target.y = clampTo(target.y, 0.0f, screen.y);
+            target.x = std::clamp(target.x, 0.0f, screen.x);
+            target.y = std::clamp(target.y, 0.0f, screen.y);
         }
 
         int dx = (moveLeft && !moveRight) ? -1 : (moveRight && !moveLeft) ? 1 : 0;
