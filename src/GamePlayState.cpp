@@ -232,12 +232,15 @@ void GamePlayState::paintPass(const std::shared_ptr<Drawer>& drawer) {
                       TwoFloats(1.0f, 1.0f), white, 1.0f);
 }
 
-std::wstring GamePlayState::clockText() const {
+int GamePlayState::shownSeconds() const {
     // A long stall of the main loop can take the time well below 0 in one
     // step; the clock stops at 0:00.
     int seconds = static_cast<int>(std::ceil(timeLeft));
-    if (seconds < 0)
-        seconds = 0;
+    return seconds < 0 ? 0 : seconds;
+}
+
+std::wstring GamePlayState::clockText() const {
+    const int seconds = shownSeconds();
     std::wostringstream text;
     text << seconds / 60 << L':';
     if (seconds % 60 < 10)
@@ -253,12 +256,21 @@ void GamePlayState::drawHud(const std::shared_ptr<Drawer>& drawer) {
                          0.5f);
         drawer->drawText(text, font, at, area.x, 1, 1.0f, white, 1.0f);
     };
-    withShadow(clockText(), L"BigFont", TwoFloats(0.0f, 80.0f));
-    std::wstring score = std::to_wstring(counters.getTotal());
+    const int seconds = shownSeconds();
+    if (seconds != hudSeconds) {
+        hudSeconds = seconds;
+        hudClock = clockText();
+    }
+    const int score = counters.getTotal();
+    if (score != hudScore) {
+        hudScore = score;
+        hudScoreText = std::to_wstring(score);
+    }
+    withShadow(hudClock, L"BigFont", TwoFloats(0.0f, 80.0f));
     if (timeLeft > 0.0f)
-        withShadow(score, L"BigFont", TwoFloats(0.0f, area.y - 32.0f));
+        withShadow(hudScoreText, L"BigFont", TwoFloats(0.0f, area.y - 32.0f));
     else
-        withShadow(score, L"HugeFont", TwoFloats(0.0f, area.y / 2.0f + 24.0f));
+        withShadow(hudScoreText, L"HugeFont", TwoFloats(0.0f, area.y / 2.0f + 24.0f));
 }
 
 void GamePlayState::draw(const std::shared_ptr<Drawer>& drawer, float) {

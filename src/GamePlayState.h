@@ -83,4 +83,13 @@ private:
     void paintPass(const std::shared_ptr<Drawer>& drawer);
     void drawHud(const std::shared_ptr<Drawer>& drawer);
     void startCountdown();
+    // The whole seconds the clock shows, never below 0.
+    int shownSeconds() const;
+
+    // The HUD's texts, made again only when the shown second or the score
+    // changes rather than in every frame.
+    int hudSeconds = -1;
+    std::wstring hudClock;
+    int hudScore = -1;
+    std::wstring hudScoreText;
 };
