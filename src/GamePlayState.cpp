@@ -274,7 +274,7 @@ void GamePlayState::drawHud(const std::shared_ptr<Drawer>& drawer) {
 }
 
 void GamePlayState::draw(const std::shared_ptr<Drawer>& drawer, float) {
-    CreatureField::showCanvas(drawer, flash, pulsePhase);
+    CreatureField::showCanvas(drawer, flash, pulsePhase, canvasImage);
 
     drawer->beginFrameBuffer();
     if (firstFrame) {

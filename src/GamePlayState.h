@@ -76,6 +76,8 @@ public:
     std::vector<std::shared_ptr<FancyImage>> floatingImages;
     float flash = 0.0f;
     float pulsePhase = 0.0f;
+    // The drawer's frame-buffer image, named once.
+    std::wstring canvasImage;
     bool firstFrame = true;
     std::shared_ptr<SelvarSounder> sounder;
 
