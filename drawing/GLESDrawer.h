@@ -171,12 +171,8 @@ private:
     // A static vertex buffer of (x, y, u, v) quads and a vertex array over it.
     void makeQuadArray(const std::vector<float>& vertices, unsigned usage,
                        std::uint32_t* vertexArray, std::uint32_t* vertexBuffer);
-    // Pads a picture that is not power-of-two in place, logging it.
-    void padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
-                     int* textureHeight);
     // Deletes a texture with every image on it and whatever still draws it.
     void releaseTexture(std::uint32_t texture);
-    bool isGlyphTexture(std::uint32_t texture) const;
     void deleteTextBatch(TextBatch& batch);
 
     void buildTextBatch(TextLayout& layout);

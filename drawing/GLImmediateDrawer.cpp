@@ -2,11 +2,9 @@
 
 #include "drawing/GLImmediateDrawer.h"
 
-#include "drawing/FontFileFinder.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/GLContextInfo.h"
-#include "drawing/GlyphUpload.h"
-#include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
 #include "helper/DebugLog.h"
@@ -320,25 +318,6 @@ void GLImmediateDrawer::buildFrameBufferImage() {
 // ---------------------------------------------------------------------------
 // Images and atlases
 
-void GLImmediateDrawer::padIfNeeded(unsigned char*& pixels, int width, int height,
-                                    int* textureWidth, int* textureHeight) {
-    *textureWidth = width;
-    *textureHeight = height;
-    if (!ImagePadding::needsPadding(width, height))
-        return;
-    DEBUG_LOG(L"GLImmediateDrawer: Image is not power-of-two. Making it so.");
-    *textureWidth = ImagePadding::powerOfTwoAtLeast(width);
-    *textureHeight = ImagePadding::powerOfTwoAtLeast(height);
-    // The padding repeats the edge pixels, so linear filtering at the
-    // picture's edge blends only with the picture's own colours.
-    unsigned char* padded = ImagePadding::pad(pixels, width, height, *textureWidth, *textureHeight);
-    DEBUG_LOG(L"GLImmediateDrawer: Updated image dimensions: "
-              << width << L"x" << height << L"(image) : " << *textureWidth << L"x" << *textureHeight
-              << L"(texture)");
-    delete[] pixels;
-    pixels = padded;
-}
-
 void GLImmediateDrawer::setTextureParameters() {
     const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -381,7 +360,8 @@ void GLImmediateDrawer::loadSingleImage(unsigned char* pixels, int width, int he
     }
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
+                              &textureHeight);
 
     ImageInfo image;
     image.width = static_cast<float>(width);
@@ -432,7 +412,8 @@ std::uint32_t GLImmediateDrawer::loadAtlasTexture(unsigned char* pixels, int wid
 
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
+                              &textureHeight);
     const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
     const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
     const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
@@ -458,15 +439,6 @@ std::uint32_t GLImmediateDrawer::loadAtlasTexture(unsigned char* pixels, int wid
     return texture;
 }
 
-bool GLImmediateDrawer::isGlyphTexture(std::uint32_t texture) const {
-    for (const auto& font : fonts) {
-        const std::vector<std::uint32_t>& textures = font.second.textures;
-        if (std::find(textures.begin(), textures.end(), texture) != textures.end())
-            return true;
-    }
-    return false;
-}
-
 void GLImmediateDrawer::releaseImage(const std::wstring& name) {
     DEBUG_LOG(L"GLImmediateDrawer: Releasing image " << name);
     auto it = images.find(name);
@@ -480,7 +452,7 @@ void GLImmediateDrawer::releaseImage(const std::wstring& name) {
                   << name << L" belongs to the frame buffer and is not released.");
         return;
     }
-    if (isGlyphTexture(it->second.texture)) {
+    if (DrawerShared::isGlyphTexture(fonts, it->second.texture)) {
         DEBUG_LOG(L"GLImmediateDrawer: Image "
                   << name
                   << L" is a glyph of a font and is not released; release the font "
@@ -600,24 +572,7 @@ void GLImmediateDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
     // Info logs came with OpenGL 2.0.
     if (GLContextInfo::version() < 20)
         return;
-    GLint length = 0;
-    if (isProgram)
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    DEBUG_LOG(L"infologLength = " << length);
-    if (length <= 0)
-        return;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    if (isProgram)
-        glGetProgramInfoLog(object, length, &written, &text[0]);
-    else
-        glGetShaderInfoLog(object, length, &written, &text[0]);
-    text.resize(static_cast<std::size_t>(std::max<GLsizei>(0, std::min<GLsizei>(written, length))));
-    std::wstring wide;
-    UTF8File::charToWstring(text, wide);
-    DEBUG_LOG(wide);
+    DrawerShared::logInfoLog(object, isProgram);
 }
 
 void GLImmediateDrawer::addUniform(const std::wstring& uniformName) {
@@ -668,99 +623,27 @@ void GLImmediateDrawer::releaseShader(const std::wstring& name) {
 
 void GLImmediateDrawer::loadFont(const std::wstring& fontFileName, float size,
                                  const std::wstring& fontName) {
-    const FilePath path = FontFileFinder::find(fontFileName);
-    DEBUG_LOG(L"GLImmediateDrawer: Loading font face " << fontFileName << L" to " << fontName);
-    if (fonts.find(fontName) != fonts.end()) {
-        // Its glyph images are on screen already under this name.
-        DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName
-                                              << L" is already loaded; the first is kept.");
-        return;
-    }
-    if (!path.exists()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Font file " << path.getPath() << L" doesn't exist.");
-        return;
-    }
-    FontRecord& record = fonts.emplace(fontName, FontRecord()).first->second;
-    std::shared_ptr<FontAtlas> atlas =
-        fontAtlasCreator != nullptr ? fontAtlasCreator->create(path, size, &record.glyphs, fontName)
-                                    : std::shared_ptr<FontAtlas>();
-
-    std::uint32_t texture = 0;
-    if (atlas != nullptr) {
-        // The picture is handed over: the upload frees it.
-        unsigned char* picture = atlas->data;
-        atlas->data = nullptr;
-        atlas->dataSize = 0;
-        if (!record.glyphs.empty()) {
-            const int side = atlas->getAtlasSize();
-            texture = loadAtlasTexture(picture, side, side, atlas.get());
-        } else {
-            delete[] picture;
-        }
-    }
-    if (texture == 0) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not load font file: " << path.getPath());
-        fonts.erase(fontName);
-        return;
-    }
-    record.currentTexture = texture;
-    record.textures.push_back(texture);
-    record.atlas = atlas;
-    DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName << L" loaded.");
+    DrawerShared::loadFont(
+        L"GLImmediateDrawer", fonts, fontAtlasCreator, fontFileName, size, fontName,
+        [this](unsigned char* pixels, int width, int height, const TextureAtlas* atlas) {
+            return loadAtlasTexture(pixels, width, height, atlas);
+        });
 }
 
 void GLImmediateDrawer::releaseFont(const std::wstring& fontName) {
-    DEBUG_LOG(L"GLImmediateDrawer: Releasing font " << fontName);
-    auto it = fonts.find(fontName);
-    if (it == fonts.end()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not find font " << fontName << L" to release.");
-        return;
-    }
-    const std::vector<std::uint32_t> textures = it->second.textures;
-    fonts.erase(it);
-    for (std::uint32_t texture : textures)
-        releaseTexture(texture);
-    DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName << L" released.");
+    DrawerShared::releaseFont(L"GLImmediateDrawer", fonts, fontName,
+                              [this](std::uint32_t texture) { releaseTexture(texture); });
 }
 
 GlyphMap::iterator GLImmediateDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
                                                      const std::wstring& fontName) {
-    auto fontIt = fonts.find(fontName);
-    if (fontIt == fonts.end() || fontIt->second.atlas == nullptr)
+    ImageInfo image;
+    const AtlasRegion* region = DrawerShared::loadMissingGlyph(
+        L"GLImmediateDrawer", fonts, codeUnit, glyphs, fontName, linearFiltering, &image);
+    if (region == nullptr)
         return glyphs.end();
-    FontRecord& record = fontIt->second;
-    const std::shared_ptr<FontAtlas> atlas = record.atlas;
-    const std::wstring character(1, codeUnit);
-    DEBUG_LOG(L"GLImmediateDrawer: Loading missing glyph " << character << L" to font "
-                                                           << fontName);
-
-    const AtlasRegion* region = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool newAtlas = false;
-    atlas->loadMissingGlyph(codeUnit, glyphs, &region, &pixels, &width, &height, &newAtlas);
-    if (region == nullptr) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not load missing glyph: "
-                  << character << L" for font: " << fontName);
-        delete[] pixels;
-        return glyphs.end();
-    }
-
-    if (newAtlas)
-        DEBUG_LOG(L"GLImmediateDrawer: Need new atlas to accommodate missing glyph.");
-    else
-        DEBUG_LOG(L"GLImmediateDrawer: Inserting glyph into existing atlas.");
-    const float side = static_cast<float>(atlas->getAtlasSize());
-    ImageInfo image =
-        uploadMissingGlyph(record, *region, pixels, width, height, newAtlas, side, linearFiltering);
     boundTexture = 0;
-    delete[] pixels;
     images.emplace(region->name, image);
-    if (newAtlas)
-        DEBUG_LOG(L"GLImmediateDrawer: New atlas initialised.");
-    else
-        DEBUG_LOG(L"GLImmediateDrawer: Glyph inserted into existing atlas.");
     return glyphs.find(codeUnit);
 }
 

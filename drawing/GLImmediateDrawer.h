@@ -135,15 +135,11 @@ private:
     // is still free; 0 when nothing was made. Takes the pixels.
     std::uint32_t loadAtlasTexture(unsigned char* pixels, int width, int height,
                                    const TextureAtlas* atlas);
-    // Pads a picture whose sides are not powers of two, logging it.
-    void padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
-                     int* textureHeight);
     // A texture of a width x height RGBA buffer; frees the buffer.
     std::uint32_t makeTexture(unsigned char* pixels, int width, int height);
     void setTextureParameters();
     // Deletes a texture with every image on it.
     void releaseTexture(std::uint32_t texture);
-    bool isGlyphTexture(std::uint32_t texture) const;
 
     // Binds on texture unit 0 unless the texture is bound already.
     void bindTexture(std::uint32_t texture);

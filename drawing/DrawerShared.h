@@ -1,0 +1,52 @@
+#pragma once
+
+#include "drawing/Drawer.h"
+#include "drawing/FontAtlas.h"
+#include "drawing/FontRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+// What the two drawers do alike with their pictures, programs and fonts.
+// Each function that logs takes the drawer's class name, which begins its
+// messages ("GLESDrawer", "GLImmediateDrawer").
+namespace DrawerShared {
+
+using FontMap = std::map<std::wstring, FontRecord>;
+
+// Pads a picture whose sides are not powers of two, in place (the old
+// buffer is freed), logging it; the texture's sides are set either way.
+void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int height,
+                 int* textureWidth, int* textureHeight);
+
+// Writes a shader's or a program's info log to the debug log.
+void logInfoLog(std::uint32_t object, bool isProgram);
+
+// Whether the texture is one of a font's atlas pictures.
+bool isGlyphTexture(const FontMap& fonts, std::uint32_t texture);
+
+// Makes the texture of an atlas picture, taking the pixels, with one image
+// per region; 0 when nothing was made.
+using AtlasUpload = std::function<std::uint32_t(unsigned char* pixels, int width, int height,
+                                                const TextureAtlas* atlas)>;
+
+// Renders the font's first atlas with the creator and uploads it; the font
+// is kept only when a texture was made.
+void loadFont(const wchar_t* drawer, FontMap& fonts, FontAtlas::Creator* creator,
+              const std::wstring& fontFileName, float size, const std::wstring& fontName,
+              const AtlasUpload& upload);
+
+// Forgets the font and then releases each of its textures.
+void releaseFont(const wchar_t* drawer, FontMap& fonts, const std::wstring& fontName,
+                 const std::function<void(std::uint32_t texture)>& releaseTexture);
+
+// Renders a glyph the font lacks into the font's textures (see
+// uploadMissingGlyph). The glyph's region, with its image record (no vertex
+// data) in image; null when the font or the glyph cannot be had.
+const AtlasRegion* loadMissingGlyph(const wchar_t* drawer, FontMap& fonts, wchar_t codeUnit,
+                                    GlyphMap& glyphs, const std::wstring& fontName,
+                                    bool linearFiltering, ImageInfo* image);
+
+} // namespace DrawerShared
