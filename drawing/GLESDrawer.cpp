@@ -88,6 +88,34 @@ GLuint makeArrayBuffer(const void* data, std::size_t bytes, GLenum usage) {
     return buffer;
 }
 
+// Replaces the contents of a streamed array buffer, left bound. The old
+// storage is orphaned first, so the driver need not wait for the draws that
+// still read it.
+void streamArrayBuffer(GLuint buffer, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// The corners of the unit square in strip order, as (x, y) or (u, v).
+const float unitSquare[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+
+// A new vertex array over the unit square's corners, which never change,
+// and one more attribute of float components from a streamed buffer that
+// the draws refill; returns that buffer. No vertex array is left bound.
+GLuint makeUnitSquareArray(GLuint* vertexArray, GLuint positionAttribute, GLuint attribute,
+                           int components, const float* initial, std::size_t bytes) {
+    glGenVertexArrays(1, vertexArray);
+    glBindVertexArray(*vertexArray);
+    // Only the vertex array refers to the corners' buffer.
+    makeArrayBuffer(unitSquare, sizeof(unitSquare), GL_STATIC_DRAW);
+    pointAttribute(positionAttribute, 2, 8, 0);
+    const GLuint buffer = makeArrayBuffer(initial, bytes, GL_STREAM_DRAW);
+    pointAttribute(attribute, components, components * static_cast<int>(sizeof(float)), 0);
+    glBindVertexArray(0);
+    return buffer;
+}
+
 // The normal of the segment from a to b, rotated so that a band runs
 // A = p - w N, B = p + w N; (0, 0) for a segment of no length.
 TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
@@ -316,29 +344,18 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
 void GLESDrawer::reservedHook(std::uint32_t) {}
 
 void GLESDrawer::buildRectVertexArray() {
-    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
     static const float black[] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                                   0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-    glGenVertexArrays(1, &rectVertexArray);
-    glBindVertexArray(rectVertexArray);
-    // The corners never change; only the vertex array refers to them.
-    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
-    pointAttribute(positionAttribute, 2, 8, 0);
-    rectColourBuffer = makeArrayBuffer(black, sizeof(black), GL_STREAM_DRAW);
-    pointAttribute(colourAttribute, 4, 16, 0);
-    glBindVertexArray(0);
+    rectColourBuffer = makeUnitSquareArray(&rectVertexArray, positionAttribute, colourAttribute, 4,
+                                           black, sizeof(black));
     boundVertexArray = 0;
 }
 
 void GLESDrawer::buildSubImageVertexArray() {
-    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
-    glGenVertexArrays(1, &subImageVertexArray);
-    glBindVertexArray(subImageVertexArray);
-    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
-    pointAttribute(positionAttribute, 2, 8, 0);
-    subImageTexCoordBuffer = makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STREAM_DRAW);
-    pointAttribute(texCoordAttribute, 2, 8, 0);
-    glBindVertexArray(0);
+    // The texture coordinates start out as the whole picture.
+    subImageTexCoordBuffer =
+        makeUnitSquareArray(&subImageVertexArray, positionAttribute, texCoordAttribute, 2,
+                            unitSquare, sizeof(unitSquare));
     boundVertexArray = 0;
 }
 
@@ -1087,9 +1104,7 @@ void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& positio
     sendModelview();
     bindTexture(image.texture);
     bindVertexArray(subImageVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    streamArrayBuffer(subImageTexCoordBuffer, texCoords, sizeof(texCoords));
     setColourUniform(colour, alpha);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     modelview.pop();
@@ -1117,9 +1132,7 @@ void GLESDrawer::drawTiledImage(const std::wstring& name, const TwoFloats& posit
     bindVertexArray(subImageVertexArray);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    streamArrayBuffer(subImageTexCoordBuffer, texCoords, sizeof(texCoords));
     setColourUniform(colour, alpha);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     modelview.pop();
@@ -1231,10 +1244,7 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
         vertex[7] = b.y;
         std::copy(c, c + 4, vertex + 8);
     }
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(48 * n);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, lineVertices.data());
+    streamArrayBuffer(lineVertexBuffer, lineVertices.data(), 12 * n * sizeof(float));
 
     setUseVertexColour(1.0f);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
@@ -1277,9 +1287,7 @@ void GLESDrawer::fillGradientRect(const TwoFloats& position, const TwoFloats& si
     sendModelview();
     setTextureExists(0.0f);
     setUseVertexColour(1.0f);
-    glBindBuffer(GL_ARRAY_BUFFER, rectColourBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(colours), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(colours), colours);
+    streamArrayBuffer(rectColourBuffer, colours, sizeof(colours));
     bindVertexArray(rectVertexArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     setUseVertexColour(0.0f);
@@ -1379,10 +1387,8 @@ void GLESDrawer::drawBatch() {
     bindVertexArray(batchVertexArray);
     bindTexture(batchTexture);
     if (batchDirty) {
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float));
-        glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batchVertices.data());
+        streamArrayBuffer(batchVertexBuffer, batchVertices.data(),
+                          batchVertices.size() * sizeof(float));
         batchDirty = false;
     }
     setUseVertexColour(1.0f);
@@ -1551,15 +1557,7 @@ void GLESDrawer::buildTextBatch(TextLayout& layout) {
     if (textVertices.empty())
         return;
 
-    batch.vertexBuffer =
-        makeArrayBuffer(textVertices.data(), textVertices.size() * sizeof(float), GL_STATIC_DRAW);
-    glGenVertexArrays(1, &batch.vertexArray);
-    glBindVertexArray(batch.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
-    pointAttribute(positionAttribute, 2, 16, 0);
-    pointAttribute(texCoordAttribute, 2, 16, 8);
-    glBindVertexArray(0);
-    boundVertexArray = 0;
+    makeQuadArray(textVertices, GL_STATIC_DRAW, &batch.vertexArray, &batch.vertexBuffer);
 }
 
 void GLESDrawer::drawTextBatch(TextBatch& batch, const TwoFloats& position, float scale,
