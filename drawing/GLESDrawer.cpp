@@ -1220,9 +1220,8 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
         coords[2] = uRight;
         coords[3] = v;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, lineTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, lineTexCoords.size() * sizeof(float), lineTexCoords.data(),
-                 GL_STATIC_DRAW);
+    // Only the band's own 2n vertices are sent, however far the scratch has grown.
+    streamArrayBuffer(lineTexCoordBuffer, lineTexCoords.data(), 4 * n * sizeof(float));
 
     TwoFloats normal;
     for (std::size_t k = 0; k < n; ++k) {
