@@ -7,12 +7,42 @@
 #include "drawing/ImagePadding.h"
 #include "helper/DebugLog.h"
 #include "helper/UTF8File.h"
+#include "src/AppSettings.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace DrawerShared {
+
+Viewport fitViewport(const wchar_t* drawer, const TwoFloats& windowSize,
+                     const TwoFloats& drawingAreaSize, int ratioMode) {
+    const float windowAspect = windowSize.y / windowSize.x;
+    const float drawingAspect = drawingAreaSize.y / drawingAreaSize.x;
+    Viewport viewport;
+    if (ratioMode == AppSettings::KeepRatio && windowAspect != drawingAspect) {
+        if (drawingAspect > windowAspect) {
+            // Relatively taller: bars left and right.
+            viewport.width = drawingAreaSize.x / drawingAreaSize.y * windowSize.y;
+            viewport.height = windowSize.y;
+            viewport.x = (windowSize.x - viewport.width) * 0.5f;
+            viewport.y = 0.0f;
+        } else {
+            // Relatively wider: bars above and below.
+            viewport.width = windowSize.x;
+            viewport.height = drawingAspect * windowSize.x;
+            viewport.x = 0.0f;
+            viewport.y = (windowSize.y - viewport.height) * 0.5f;
+        }
+        DEBUG_LOG(drawer << L": KeepRatio; setting viewport to: " << viewport.x << L"x"
+                         << viewport.y << L" : " << viewport.width << L"x" << viewport.height);
+    }
+    if (!(viewport.width > 0.0f))
+        viewport.width = windowSize.x;
+    if (!(viewport.height > 0.0f))
+        viewport.height = windowSize.y;
+    return viewport;
+}
 
 void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int height,
                  int* textureWidth, int* textureHeight) {

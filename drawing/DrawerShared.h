@@ -16,6 +16,19 @@ namespace DrawerShared {
 
 using FontMap = std::map<std::wstring, FontRecord>;
 
+// Where the drawing area is shown in the window, in window pixels.
+struct Viewport {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// The whole window, or under KeepRatio, when the window's shape differs
+// from the drawing area's, the largest centred part of that shape (logged).
+Viewport fitViewport(const wchar_t* drawer, const TwoFloats& windowSize,
+                     const TwoFloats& drawingAreaSize, int ratioMode);
+
 // Pads a picture whose sides are not powers of two, in place (the old
 // buffer is freed), logging it; the texture's sides are set either way.
 void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int height,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/Drawer.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FontAtlas.h"
 #include "drawing/FontRecord.h"
 #include "drawing/MatrixStack.h"
@@ -147,13 +148,6 @@ public:
     static const std::wstring defaultFragmentSource;
 
 private:
-    struct Viewport {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-    };
-
     static bool initialiseGlew();
 
     void buildRectVertexArray();
@@ -201,7 +195,7 @@ private:
 
     TwoFloats drawingAreaSize;
     TwoFloats windowSize;
-    Viewport viewport;
+    DrawerShared::Viewport viewport;
     std::map<std::wstring, ImageInfo> images;
     std::map<std::wstring, ShaderInfo> shaders;
     std::map<std::wstring, FontRecord> fonts;

@@ -221,31 +221,10 @@ void GLImmediateDrawer::initialise(int windowWidth, int windowHeight, const AppS
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    viewport = Viewport();
-    if (settings.ratioMode == AppSettings::KeepRatio && windowAspect != drawingAspect) {
-        if (drawingAspect > windowAspect) {
-            // Relatively taller: bars left and right.
-            viewport.width = drawingAreaSize.x / drawingAreaSize.y * windowSize.y;
-            viewport.height = windowSize.y;
-            viewport.x = (windowSize.x - viewport.width) * 0.5f;
-            viewport.y = 0.0f;
-        } else {
-            // Relatively wider: bars above and below.
-            viewport.width = windowSize.x;
-            viewport.height = drawingAspect * windowSize.x;
-            viewport.x = 0.0f;
-            viewport.y = (windowSize.y - viewport.height) * 0.5f;
-        }
-        DEBUG_LOG(L"GLImmediateDrawer: KeepRatio; setting viewport to: "
-                  << viewport.x << L"x" << viewport.y << L" : " << viewport.width << L"x"
-                  << viewport.height);
-        glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-                   static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
-    }
-    if (!(viewport.width > 0.0f))
-        viewport.width = windowSize.x;
-    if (!(viewport.height > 0.0f))
-        viewport.height = windowSize.y;
+    viewport = DrawerShared::fitViewport(L"GLImmediateDrawer", windowSize, drawingAreaSize,
+                                         settings.ratioMode);
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
 
     if (hasFrameBuffers)
         buildFrameBufferImage();

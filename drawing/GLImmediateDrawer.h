@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/Drawer.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FontAtlas.h"
 #include "drawing/FontRecord.h"
 #include "drawing/TextLayout.h"
@@ -120,13 +121,6 @@ public:
     void printInfoLog(std::uint32_t object, bool isProgram);
 
 private:
-    struct Viewport {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-    };
-
     // Which entry points beyond OpenGL 1.1 GLEW resolved on this context.
     void readCapabilities();
     void buildFrameBufferImage();
@@ -165,7 +159,7 @@ private:
 
     TwoFloats drawingAreaSize;
     TwoFloats windowSize;
-    Viewport viewport;
+    DrawerShared::Viewport viewport;
     std::map<std::wstring, ImageInfo> images;
     std::map<std::wstring, ImmediateShaderInfo> shaders;
     std::map<std::wstring, FontRecord> fonts;
