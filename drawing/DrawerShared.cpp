@@ -10,10 +10,40 @@
 #include "src/AppSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace DrawerShared {
+
+std::wstring wideText(const unsigned char* text) {
+    std::wstring wide;
+    if (text != nullptr)
+        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
+    return wide;
+}
+
+std::string utf8(const std::wstring& text) {
+    std::string narrow;
+    UTF8File::wstringToChar(text, narrow);
+    return narrow;
+}
+
+TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return TwoFloats(0.0f, 0.0f);
+    return TwoFloats(dy / length, -dx / length);
+}
+
+float bandInset(const ImageInfo& image) {
+    float inset = image.height > 0.0f ? image.vSize / image.height : 0.0f;
+    if (image.height < 2.0f)
+        inset *= 0.5f;
+    return inset;
+}
 
 Viewport fitViewport(const wchar_t* drawer, const TwoFloats& windowSize,
                      const TwoFloats& drawingAreaSize, int ratioMode) {

@@ -16,6 +16,19 @@ namespace DrawerShared {
 
 using FontMap = std::map<std::wstring, FontRecord>;
 
+// A string of OpenGL's or GLEW's (UTF-8) as wide text; empty for null.
+std::wstring wideText(const unsigned char* text);
+// Wide text as UTF-8, the form OpenGL takes names and sources in.
+std::string utf8(const std::wstring& text);
+
+// The unit normal of the segment from a to b, turned so that a band runs
+// from p - w N to p + w N; (0, 0) for a segment of no length.
+TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b);
+// How far in from the image's top and bottom rows a band samples, in v:
+// one texel, half of one for a picture less than two pixels high, so the
+// band samples the image's own rows rather than its neighbours'.
+float bandInset(const ImageInfo& image);
+
 // Where the drawing area is shown in the window, in window pixels.
 struct Viewport {
     float x = 0.0f;

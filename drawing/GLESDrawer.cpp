@@ -18,6 +18,11 @@
 
 namespace {
 
+using DrawerShared::bandInset;
+using DrawerShared::bandNormal;
+using DrawerShared::utf8;
+using DrawerShared::wideText;
+
 const std::wstring frameBufferImageName = L"-frame-buffer-image-";
 const std::wstring defaultLineName = L"-default-line-";
 const std::wstring defaultShaderName = L"-default-shader-";
@@ -27,19 +32,6 @@ constexpr int textBatchMaxAge = 1800;
 
 // Shared by every drawer of the process: GLEW's entry points are global.
 bool glewInitialised = false;
-
-std::wstring wideText(const GLubyte* text) {
-    std::wstring wide;
-    if (text != nullptr)
-        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
-    return wide;
-}
-
-std::string utf8(const std::wstring& text) {
-    std::string narrow;
-    UTF8File::wstringToChar(text, narrow);
-    return narrow;
-}
 
 // GLSL 1.50 came with OpenGL 3.2; a driver may offer the language on an
 // older version number, so its own version string counts too.
@@ -114,26 +106,6 @@ GLuint makeUnitSquareArray(GLuint* vertexArray, GLuint positionAttribute, GLuint
     pointAttribute(attribute, components, components * static_cast<int>(sizeof(float)), 0);
     glBindVertexArray(0);
     return buffer;
-}
-
-// The normal of the segment from a to b, rotated so that a band runs
-// A = p - w N, B = p + w N; (0, 0) for a segment of no length.
-TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return TwoFloats(0.0f, 0.0f);
-    return TwoFloats(dy / length, -dx / length);
-}
-
-// One texel in v, halved for pictures less than two pixels high, so the
-// band samples inside the image's rows rather than its neighbours'.
-float bandInset(const ImageInfo& image) {
-    float inset = image.height > 0.0f ? image.vSize / image.height : 0.0f;
-    if (image.height < 2.0f)
-        inset *= 0.5f;
-    return inset;
 }
 
 void appendVertex(std::vector<float>& vertices, const TwoFloats& position, float u, float v,

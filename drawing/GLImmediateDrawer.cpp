@@ -22,6 +22,11 @@
 
 namespace {
 
+using DrawerShared::bandInset;
+using DrawerShared::bandNormal;
+using DrawerShared::utf8;
+using DrawerShared::wideText;
+
 const std::wstring frameBufferImageName = L"-frame-buffer-image-";
 const std::wstring defaultLineName = L"-default-line-";
 
@@ -30,30 +35,6 @@ constexpr float degreesPerRadian = 57.2957763671875f;
 
 // Half the width of a line drawn with drawLine, in drawing units.
 constexpr float lineHalfWidth = 4.0f;
-
-std::wstring wideText(const GLubyte* text) {
-    std::wstring wide;
-    if (text != nullptr)
-        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
-    return wide;
-}
-
-std::string utf8(const std::wstring& text) {
-    std::string narrow;
-    UTF8File::wstringToChar(text, narrow);
-    return narrow;
-}
-
-// The unit normal of the segment from a to b, turned so that a band runs
-// from p - w N to p + w N; (0, 0) for a segment of no length.
-TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return TwoFloats(0.0f, 0.0f);
-    return TwoFloats(dy / length, -dx / length);
-}
 
 // The frame-buffer calls in the form the context offers.
 struct FrameBufferCalls {
@@ -954,11 +935,7 @@ void GLImmediateDrawer::drawBand(const std::wstring& lineImage,
     if (currentShader != nullptr && currentShader->baseLocation >= 0)
         glUniform1i(currentShader->baseLocation, 0);
 
-    // One texel in from the image's top and bottom rows, half of one for a
-    // picture less than two pixels high, so the band samples its own rows.
-    float inset = image->height > 0.0f ? image->vSize / image->height : 0.0f;
-    if (image->height < 2.0f)
-        inset *= 0.5f;
+    const float inset = bandInset(*image);
     const float uLeft = image->uLeft;
     const float uEnd = image->uLeft + image->uSize;
     const float vStart = image->vTop + inset;
