@@ -143,31 +143,24 @@ void SelvarSounder::addSoundFile(std::shared_ptr<SoundFileLoader> loader) {
     loader.reset();
 }
 
-void SelvarSounder::playBlueNote() {
+void SelvarSounder::playScaleNote(PolyphonicSynth<SimpleSynth>& bank) {
     ScopedLock hold(lock);
     if (!hold.isLocked())
         return;
     if (!scaleNotes.empty())
-        blueSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+        bank.noteOn(scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+}
+
+void SelvarSounder::playBlueNote() {
+    playScaleNote(blueSynth);
 }
 
 void SelvarSounder::playGreenNote() {
-    ScopedLock hold(lock);
-    if (!hold.isLocked())
-        return;
-    if (!scaleNotes.empty())
-        greenSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+    playScaleNote(greenSynth);
 }
 
 void SelvarSounder::playRedNote() {
-    ScopedLock hold(lock);
-    if (!hold.isLocked())
-        return;
-    if (!scaleNotes.empty())
-        redSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+    playScaleNote(redSynth);
 }
 
 void SelvarSounder::playPositionNote(PolyphonicSynth<SimpleSynth>& bank, float position) {
