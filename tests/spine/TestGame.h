@@ -10,6 +10,7 @@
 #include "drawing/Drawer.h"
 #include "helper/TwoFloats.h"
 #include "sound/Sounder.h"
+#include "tests/common/TestLog.h"
 
 #include <atomic>
 #include <functional>
@@ -62,10 +63,9 @@ void reset();
 // test's home, so that every application starts as on a first run.
 void clearUserFolder();
 
-// The text the debug log receives from now on.
+// The text the debug log receives from now on, its line ends LF alone.
 class LogCapture {
 public:
-    LogCapture();
     std::string text() const;
     bool contains(const std::string& message) const;
     // Positions of the messages in the log, in the order given; false when
@@ -73,8 +73,7 @@ public:
     bool inOrder(const std::vector<std::string>& messages) const;
 
 private:
-    std::string path;
-    std::size_t start = 0;
+    LogWatch watch;
 };
 
 struct FillRect {
