@@ -492,9 +492,7 @@ void SDL2_0Application::dispatchActions(bool pressed, const std::wstring& inputN
 
 void SDL2_0Application::handleKeyDown(const SDL_KeyboardEvent& event) {
     keyManager.getActionsForKeyEvent(event.keysym, actions);
-    PressedKey& pressed = pressedKeys[event.keysym.sym];
-    pressed.inputName = SDL2_0KeyManager::getKeyInputName(event.keysym);
-    pressed.actions = actions;
+    pressedKeys[event.keysym.sym] = actions;
     dispatchActions(true, SDL2_0KeyManager::getKeyName(event.keysym.sym),
                     SDL2_0KeyManager::getModifierCode(SDL_GetModState()));
 }
@@ -505,7 +503,7 @@ void SDL2_0Application::handleKeyUp(const SDL_KeyboardEvent& event) {
     // own name would find other actions and leave the pressed ones held.
     auto found = pressedKeys.find(event.keysym.sym);
     if (found != pressedKeys.end()) {
-        actions = std::move(found->second.actions);
+        actions.swap(found->second);
         pressedKeys.erase(found);
     } else {
         keyManager.getActionsForKeyEvent(event.keysym, actions);

@@ -122,13 +122,6 @@ private:
     void openHaptics();
     void startAudio();
 
-    // What a key's press was delivered to, so that its release reaches the
-    // same actions even when the modifiers changed in between.
-    struct PressedKey {
-        std::wstring inputName;
-        std::vector<std::wstring> actions;
-    };
-
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     AppSettings appSettings;
@@ -163,6 +156,9 @@ private:
     bool helpRequested = false;
     bool vsync = true;
     bool doubleBuffer = true;
-    std::map<SDL_Keycode, PressedKey> pressedKeys;
+    // The actions each held key's press was delivered to, so that its
+    // release reaches the same actions even when the modifiers changed in
+    // between.
+    std::map<SDL_Keycode, std::vector<std::wstring>> pressedKeys;
     std::function<std::uint32_t()> tickSource;
 };
