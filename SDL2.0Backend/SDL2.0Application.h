@@ -112,9 +112,11 @@ private:
     void handleKeyUp(const SDL_KeyboardEvent& event);
     void handleButton(const SDL_ControllerButtonEvent& event, bool pressed);
     void handleAxis(const SDL_ControllerAxisEvent& event);
-    // Calls the handler once per action in actions, or once with "" when
-    // there is none, each time on the state current at that moment.
-    void dispatchActions(bool pressed, const std::wstring& inputName, int modifierCode);
+    // Calls handle(state, action) once per action in actions, or once with ""
+    // when there is none, each time on the state current at that moment.
+    template <typename Handler>
+    void dispatchActions(Handler handle);
+    void dispatchPress(bool pressed, const std::wstring& inputName, int modifierCode);
     TwoFloats scaleMouse(int x, int y) const;
 
     bool initialiseSDL();
