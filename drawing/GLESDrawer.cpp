@@ -2,11 +2,9 @@
 
 #include "drawing/GLESDrawer.h"
 
-#include "drawing/FontFileFinder.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/GLContextInfo.h"
-#include "drawing/GlyphUpload.h"
-#include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
 #include "helper/DebugLog.h"
@@ -20,6 +18,11 @@
 
 namespace {
 
+using DrawerShared::bandInset;
+using DrawerShared::bandNormal;
+using DrawerShared::utf8;
+using DrawerShared::wideText;
+
 const std::wstring frameBufferImageName = L"-frame-buffer-image-";
 const std::wstring defaultLineName = L"-default-line-";
 const std::wstring defaultShaderName = L"-default-shader-";
@@ -29,19 +32,6 @@ constexpr int textBatchMaxAge = 1800;
 
 // Shared by every drawer of the process: GLEW's entry points are global.
 bool glewInitialised = false;
-
-std::wstring wideText(const GLubyte* text) {
-    std::wstring wide;
-    if (text != nullptr)
-        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
-    return wide;
-}
-
-std::string utf8(const std::wstring& text) {
-    std::string narrow;
-    UTF8File::wstringToChar(text, narrow);
-    return narrow;
-}
 
 // GLSL 1.50 came with OpenGL 3.2; a driver may offer the language on an
 // older version number, so its own version string counts too.
@@ -90,24 +80,32 @@ GLuint makeArrayBuffer(const void* data, std::size_t bytes, GLenum usage) {
     return buffer;
 }
 
-// The normal of the segment from a to b, rotated so that a band runs
-// A = p - w N, B = p + w N; (0, 0) for a segment of no length.
-TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return TwoFloats(0.0f, 0.0f);
-    return TwoFloats(dy / length, -dx / length);
+// Replaces the contents of a streamed array buffer, left bound. The old
+// storage is orphaned first, so the driver need not wait for the draws that
+// still read it.
+void streamArrayBuffer(GLuint buffer, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-// One texel in v, halved for pictures less than two pixels high, so the
-// band samples inside the image's rows rather than its neighbours'.
-float bandInset(const ImageInfo& image) {
-    float inset = image.height > 0.0f ? image.vSize / image.height : 0.0f;
-    if (image.height < 2.0f)
-        inset *= 0.5f;
-    return inset;
+// The corners of the unit square in strip order, as (x, y) or (u, v).
+const float unitSquare[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+
+// A new vertex array over the unit square's corners, which never change,
+// and one more attribute of float components from a streamed buffer that
+// the draws refill; returns that buffer. No vertex array is left bound.
+GLuint makeUnitSquareArray(GLuint* vertexArray, GLuint positionAttribute, GLuint attribute,
+                           int components, const float* initial, std::size_t bytes) {
+    glGenVertexArrays(1, vertexArray);
+    glBindVertexArray(*vertexArray);
+    // Only the vertex array refers to the corners' buffer.
+    makeArrayBuffer(unitSquare, sizeof(unitSquare), GL_STATIC_DRAW);
+    pointAttribute(positionAttribute, 2, 8, 0);
+    const GLuint buffer = makeArrayBuffer(initial, bytes, GL_STREAM_DRAW);
+    pointAttribute(attribute, components, components * static_cast<int>(sizeof(float)), 0);
+    glBindVertexArray(0);
+    return buffer;
 }
 
 void appendVertex(std::vector<float>& vertices, const TwoFloats& position, float u, float v,
@@ -255,29 +253,10 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    viewport = Viewport();
-    if (settings.ratioMode == AppSettings::KeepRatio && windowAspect != drawingAspect) {
-        if (drawingAspect > windowAspect) {
-            viewport.width = drawingAreaSize.x / drawingAreaSize.y * windowSize.y;
-            viewport.height = windowSize.y;
-            viewport.x = (windowSize.x - viewport.width) * 0.5f;
-            viewport.y = 0.0f;
-        } else {
-            viewport.width = windowSize.x;
-            viewport.height = drawingAspect * windowSize.x;
-            viewport.x = 0.0f;
-            viewport.y = (windowSize.y - viewport.height) * 0.5f;
-        }
-        DEBUG_LOG(L"GLESDrawer: KeepRatio; setting viewport to: "
-                  << viewport.x << L"x" << viewport.y << L" : " << viewport.width << L"x"
-                  << viewport.height);
-        glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-                   static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
-    }
-    if (!(viewport.width > 0.0f))
-        viewport.width = windowSize.x;
-    if (!(viewport.height > 0.0f))
-        viewport.height = windowSize.y;
+    viewport =
+        DrawerShared::fitViewport(L"GLESDrawer", windowSize, drawingAreaSize, settings.ratioMode);
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
 
     DEBUG_LOG(L"GLESDrawer: Loading default shader.");
     if (loadShader(defaultVertexSource, defaultFragmentSource, defaultShaderName)) {
@@ -318,29 +297,18 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
 void GLESDrawer::reservedHook(std::uint32_t) {}
 
 void GLESDrawer::buildRectVertexArray() {
-    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
     static const float black[] = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                                   0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-    glGenVertexArrays(1, &rectVertexArray);
-    glBindVertexArray(rectVertexArray);
-    // The corners never change; only the vertex array refers to them.
-    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
-    pointAttribute(positionAttribute, 2, 8, 0);
-    rectColourBuffer = makeArrayBuffer(black, sizeof(black), GL_STREAM_DRAW);
-    pointAttribute(colourAttribute, 4, 16, 0);
-    glBindVertexArray(0);
+    rectColourBuffer = makeUnitSquareArray(&rectVertexArray, positionAttribute, colourAttribute, 4,
+                                           black, sizeof(black));
     boundVertexArray = 0;
 }
 
 void GLESDrawer::buildSubImageVertexArray() {
-    static const float unitQuad[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
-    glGenVertexArrays(1, &subImageVertexArray);
-    glBindVertexArray(subImageVertexArray);
-    makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STATIC_DRAW);
-    pointAttribute(positionAttribute, 2, 8, 0);
-    subImageTexCoordBuffer = makeArrayBuffer(unitQuad, sizeof(unitQuad), GL_STREAM_DRAW);
-    pointAttribute(texCoordAttribute, 2, 8, 0);
-    glBindVertexArray(0);
+    // The texture coordinates start out as the whole picture.
+    subImageTexCoordBuffer =
+        makeUnitSquareArray(&subImageVertexArray, positionAttribute, texCoordAttribute, 2,
+                            unitSquare, sizeof(unitSquare));
     boundVertexArray = 0;
 }
 
@@ -686,24 +654,7 @@ bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring
 }
 
 void GLESDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
-    GLint length = 0;
-    if (isProgram)
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    DEBUG_LOG(L"infologLength = " << length);
-    if (length <= 0)
-        return;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    if (isProgram)
-        glGetProgramInfoLog(object, length, &written, &text[0]);
-    else
-        glGetShaderInfoLog(object, length, &written, &text[0]);
-    text.resize(static_cast<std::size_t>(std::max<GLsizei>(0, std::min<GLsizei>(written, length))));
-    std::wstring wide;
-    UTF8File::charToWstring(text, wide);
-    DEBUG_LOG(wide);
+    DrawerShared::logInfoLog(object, isProgram);
 }
 
 void GLESDrawer::addUniform(const std::wstring& uniformName) {
@@ -809,23 +760,6 @@ void GLESDrawer::bindVertexArray(std::uint32_t vertexArray) {
 // ---------------------------------------------------------------------------
 // Images and atlases
 
-void GLESDrawer::padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
-                             int* textureHeight) {
-    *textureWidth = width;
-    *textureHeight = height;
-    if (!ImagePadding::needsPadding(width, height))
-        return;
-    DEBUG_LOG(L"GLESDrawer: Image is not power-of-two. Making it so.");
-    *textureWidth = ImagePadding::powerOfTwoAtLeast(width);
-    *textureHeight = ImagePadding::powerOfTwoAtLeast(height);
-    unsigned char* padded = ImagePadding::pad(pixels, width, height, *textureWidth, *textureHeight);
-    DEBUG_LOG(L"GLESDrawer: Updated image dimensions: " << width << L"x" << height << L"(image) : "
-                                                        << *textureWidth << L"x" << *textureHeight
-                                                        << L"(texture)");
-    delete[] pixels;
-    pixels = padded;
-}
-
 std::uint32_t GLESDrawer::makeTexture(unsigned char* pixels, int width, int height) {
     const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
     GLuint texture = 0;
@@ -886,7 +820,7 @@ void GLESDrawer::loadSingleImage(unsigned char* pixels, int width, int height,
     }
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLESDrawer", pixels, width, height, &textureWidth, &textureHeight);
 
     ImageInfo image;
     image.width = static_cast<float>(width);
@@ -939,7 +873,7 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
 
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLESDrawer", pixels, width, height, &textureWidth, &textureHeight);
     const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
     const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
     const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
@@ -985,15 +919,6 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
     return texture;
 }
 
-bool GLESDrawer::isGlyphTexture(std::uint32_t texture) const {
-    for (const auto& font : fonts) {
-        const std::vector<std::uint32_t>& textures = font.second.textures;
-        if (std::find(textures.begin(), textures.end(), texture) != textures.end())
-            return true;
-    }
-    return false;
-}
-
 void GLESDrawer::releaseImage(const std::wstring& name) {
     DEBUG_LOG(L"GLESDrawer: Releasing image " << name);
     auto it = images.find(name);
@@ -1007,7 +932,7 @@ void GLESDrawer::releaseImage(const std::wstring& name) {
                                         << L" belongs to the frame buffer and is not released.");
         return;
     }
-    if (isGlyphTexture(it->second.texture)) {
+    if (DrawerShared::isGlyphTexture(fonts, it->second.texture)) {
         DEBUG_LOG(L"GLESDrawer: Image " << name
                                         << L" is a glyph of a font and is not released; release "
                                            L"the font instead.");
@@ -1132,9 +1057,7 @@ void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& positio
     sendModelview();
     bindTexture(image.texture);
     bindVertexArray(subImageVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    streamArrayBuffer(subImageTexCoordBuffer, texCoords, sizeof(texCoords));
     setColourUniform(colour, alpha);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     modelview.pop();
@@ -1162,9 +1085,7 @@ void GLESDrawer::drawTiledImage(const std::wstring& name, const TwoFloats& posit
     bindVertexArray(subImageVertexArray);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindBuffer(GL_ARRAY_BUFFER, subImageTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(texCoords), texCoords);
+    streamArrayBuffer(subImageTexCoordBuffer, texCoords, sizeof(texCoords));
     setColourUniform(colour, alpha);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     modelview.pop();
@@ -1252,9 +1173,8 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
         coords[2] = uRight;
         coords[3] = v;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, lineTexCoordBuffer);
-    glBufferData(GL_ARRAY_BUFFER, lineTexCoords.size() * sizeof(float), lineTexCoords.data(),
-                 GL_STATIC_DRAW);
+    // Only the band's own 2n vertices are sent, however far the scratch has grown.
+    streamArrayBuffer(lineTexCoordBuffer, lineTexCoords.data(), 4 * n * sizeof(float));
 
     TwoFloats normal;
     for (std::size_t k = 0; k < n; ++k) {
@@ -1276,10 +1196,7 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
         vertex[7] = b.y;
         std::copy(c, c + 4, vertex + 8);
     }
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(48 * n);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, lineVertices.data());
+    streamArrayBuffer(lineVertexBuffer, lineVertices.data(), 12 * n * sizeof(float));
 
     setUseVertexColour(1.0f);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(2 * n));
@@ -1322,9 +1239,7 @@ void GLESDrawer::fillGradientRect(const TwoFloats& position, const TwoFloats& si
     sendModelview();
     setTextureExists(0.0f);
     setUseVertexColour(1.0f);
-    glBindBuffer(GL_ARRAY_BUFFER, rectColourBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(colours), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(colours), colours);
+    streamArrayBuffer(rectColourBuffer, colours, sizeof(colours));
     bindVertexArray(rectVertexArray);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     setUseVertexColour(0.0f);
@@ -1424,10 +1339,8 @@ void GLESDrawer::drawBatch() {
     bindVertexArray(batchVertexArray);
     bindTexture(batchTexture);
     if (batchDirty) {
-        const GLsizeiptr bytes = static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float));
-        glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, batchVertices.data());
+        streamArrayBuffer(batchVertexBuffer, batchVertices.data(),
+                          batchVertices.size() * sizeof(float));
         batchDirty = false;
     }
     setUseVertexColour(1.0f);
@@ -1451,92 +1364,26 @@ int GLESDrawer::getBatchTriangleCount() {
 
 void GLESDrawer::loadFont(const std::wstring& fontFileName, float size,
                           const std::wstring& fontName) {
-    const FilePath path = FontFileFinder::find(fontFileName);
-    DEBUG_LOG(L"GLESDrawer: Loading font face " << fontFileName << L" to " << fontName);
-    if (fonts.find(fontName) != fonts.end()) {
-        DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" is already loaded; the first is kept.");
-        return;
-    }
-    if (!path.exists()) {
-        DEBUG_LOG(L"GLESDrawer: Font file " << path.getPath() << L" doesn't exist.");
-        return;
-    }
-    FontRecord& record = fonts.emplace(fontName, FontRecord()).first->second;
-    std::shared_ptr<FontAtlas> atlas =
-        fontAtlasCreator != nullptr ? fontAtlasCreator->create(path, size, &record.glyphs, fontName)
-                                    : std::shared_ptr<FontAtlas>();
-
-    std::uint32_t texture = 0;
-    if (atlas != nullptr) {
-        // The picture is handed over: the upload frees it.
-        unsigned char* picture = atlas->data;
-        atlas->data = nullptr;
-        atlas->dataSize = 0;
-        if (!record.glyphs.empty()) {
-            const int side = atlas->getAtlasSize();
-            texture = loadAtlasTexture(picture, side, side, atlas.get());
-        } else {
-            delete[] picture;
-        }
-    }
-    if (texture == 0) {
-        DEBUG_LOG(L"GLESDrawer: Could not load font file: " << path.getPath());
-        fonts.erase(fontName);
-        return;
-    }
-    record.currentTexture = texture;
-    record.textures.push_back(texture);
-    record.atlas = atlas;
-    DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" loaded.");
+    DrawerShared::loadFont(
+        L"GLESDrawer", fonts, fontAtlasCreator, fontFileName, size, fontName,
+        [this](unsigned char* pixels, int width, int height, const TextureAtlas* atlas) {
+            return loadAtlasTexture(pixels, width, height, atlas);
+        });
 }
 
 void GLESDrawer::releaseFont(const std::wstring& fontName) {
-    DEBUG_LOG(L"GLESDrawer: Releasing font " << fontName);
-    auto it = fonts.find(fontName);
-    if (it == fonts.end()) {
-        DEBUG_LOG(L"GLESDrawer: Could not find font " << fontName << L" to release.");
-        return;
-    }
-    const std::vector<std::uint32_t> textures = it->second.textures;
-    fonts.erase(it);
-    for (std::uint32_t texture : textures)
-        releaseTexture(texture);
-    DEBUG_LOG(L"GLESDrawer: Font " << fontName << L" released.");
+    DrawerShared::releaseFont(L"GLESDrawer", fonts, fontName,
+                              [this](std::uint32_t texture) { releaseTexture(texture); });
 }
 
 GlyphMap::iterator GLESDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
                                               const std::wstring& fontName) {
-    auto fontIt = fonts.find(fontName);
-    if (fontIt == fonts.end() || fontIt->second.atlas == nullptr)
+    ImageInfo image;
+    const AtlasRegion* region = DrawerShared::loadMissingGlyph(
+        L"GLESDrawer", fonts, codeUnit, glyphs, fontName, linearFiltering, &image);
+    if (region == nullptr)
         return glyphs.end();
-    FontRecord& record = fontIt->second;
-    const std::shared_ptr<FontAtlas> atlas = record.atlas;
-    const std::wstring character(1, codeUnit);
-    DEBUG_LOG(L"GLESDrawer: Loading missing glyph " << character << L" to font " << fontName);
-
-    const AtlasRegion* region = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool newAtlas = false;
-    atlas->loadMissingGlyph(codeUnit, glyphs, &region, &pixels, &width, &height, &newAtlas);
-    if (region == nullptr) {
-        DEBUG_LOG(L"GLESDrawer: Could not load missing glyph: " << character << L" for font: "
-                                                                << fontName);
-        delete[] pixels;
-        return glyphs.end();
-    }
-
-    if (newAtlas)
-        DEBUG_LOG(L"GLESDrawer: Need new atlas to accommodate missing glyph.");
-    else
-        DEBUG_LOG(L"GLESDrawer: Inserting glyph into existing atlas.");
-    const float side = static_cast<float>(atlas->getAtlasSize());
-    ImageInfo image =
-        uploadMissingGlyph(record, *region, pixels, width, height, newAtlas, side, linearFiltering);
     boundTexture = 0;
-    delete[] pixels;
-
     if (images.find(region->name) == images.end()) {
         std::vector<float> vertices;
         appendImageQuad(vertices, image.width, image.height, image.uLeft, image.vTop, image.uSize,
@@ -1544,10 +1391,6 @@ GlyphMap::iterator GLESDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs
         makeQuadArray(vertices, GL_DYNAMIC_DRAW, &image.vertexArray, &image.vertexBuffer);
         images.emplace(region->name, image);
     }
-    if (newAtlas)
-        DEBUG_LOG(L"GLESDrawer: New atlas initialised.");
-    else
-        DEBUG_LOG(L"GLESDrawer: Glyph inserted into existing atlas.");
     return glyphs.find(codeUnit);
 }
 
@@ -1666,15 +1509,7 @@ void GLESDrawer::buildTextBatch(TextLayout& layout) {
     if (textVertices.empty())
         return;
 
-    batch.vertexBuffer =
-        makeArrayBuffer(textVertices.data(), textVertices.size() * sizeof(float), GL_STATIC_DRAW);
-    glGenVertexArrays(1, &batch.vertexArray);
-    glBindVertexArray(batch.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.vertexBuffer);
-    pointAttribute(positionAttribute, 2, 16, 0);
-    pointAttribute(texCoordAttribute, 2, 16, 8);
-    glBindVertexArray(0);
-    boundVertexArray = 0;
+    makeQuadArray(textVertices, GL_STATIC_DRAW, &batch.vertexArray, &batch.vertexBuffer);
 }
 
 void GLESDrawer::drawTextBatch(TextBatch& batch, const TwoFloats& position, float scale,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/Drawer.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FontAtlas.h"
 #include "drawing/FontRecord.h"
 #include "drawing/MatrixStack.h"
@@ -147,13 +148,6 @@ public:
     static const std::wstring defaultFragmentSource;
 
 private:
-    struct Viewport {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-    };
-
     static bool initialiseGlew();
 
     void buildRectVertexArray();
@@ -171,12 +165,8 @@ private:
     // A static vertex buffer of (x, y, u, v) quads and a vertex array over it.
     void makeQuadArray(const std::vector<float>& vertices, unsigned usage,
                        std::uint32_t* vertexArray, std::uint32_t* vertexBuffer);
-    // Pads a picture that is not power-of-two in place, logging it.
-    void padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
-                     int* textureHeight);
     // Deletes a texture with every image on it and whatever still draws it.
     void releaseTexture(std::uint32_t texture);
-    bool isGlyphTexture(std::uint32_t texture) const;
     void deleteTextBatch(TextBatch& batch);
 
     void buildTextBatch(TextLayout& layout);
@@ -205,7 +195,7 @@ private:
 
     TwoFloats drawingAreaSize;
     TwoFloats windowSize;
-    Viewport viewport;
+    DrawerShared::Viewport viewport;
     std::map<std::wstring, ImageInfo> images;
     std::map<std::wstring, ShaderInfo> shaders;
     std::map<std::wstring, FontRecord> fonts;

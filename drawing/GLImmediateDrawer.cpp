@@ -2,11 +2,9 @@
 
 #include "drawing/GLImmediateDrawer.h"
 
-#include "drawing/FontFileFinder.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "drawing/GLContextInfo.h"
-#include "drawing/GlyphUpload.h"
-#include "drawing/ImagePadding.h"
 #include "drawing/LineImage.h"
 #include "drawing/stb_image/Stb_imageLoader.h"
 #include "helper/DebugLog.h"
@@ -24,6 +22,11 @@
 
 namespace {
 
+using DrawerShared::bandInset;
+using DrawerShared::bandNormal;
+using DrawerShared::utf8;
+using DrawerShared::wideText;
+
 const std::wstring frameBufferImageName = L"-frame-buffer-image-";
 const std::wstring defaultLineName = L"-default-line-";
 
@@ -32,30 +35,6 @@ constexpr float degreesPerRadian = 57.2957763671875f;
 
 // Half the width of a line drawn with drawLine, in drawing units.
 constexpr float lineHalfWidth = 4.0f;
-
-std::wstring wideText(const GLubyte* text) {
-    std::wstring wide;
-    if (text != nullptr)
-        UTF8File::charToWstring(reinterpret_cast<const char*>(text), wide);
-    return wide;
-}
-
-std::string utf8(const std::wstring& text) {
-    std::string narrow;
-    UTF8File::wstringToChar(text, narrow);
-    return narrow;
-}
-
-// The unit normal of the segment from a to b, turned so that a band runs
-// from p - w N to p + w N; (0, 0) for a segment of no length.
-TwoFloats bandNormal(const TwoFloats& a, const TwoFloats& b) {
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (!(length > 0.0f))
-        return TwoFloats(0.0f, 0.0f);
-    return TwoFloats(dy / length, -dx / length);
-}
 
 // The frame-buffer calls in the form the context offers.
 struct FrameBufferCalls {
@@ -223,31 +202,10 @@ void GLImmediateDrawer::initialise(int windowWidth, int windowHeight, const AppS
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 
-    viewport = Viewport();
-    if (settings.ratioMode == AppSettings::KeepRatio && windowAspect != drawingAspect) {
-        if (drawingAspect > windowAspect) {
-            // Relatively taller: bars left and right.
-            viewport.width = drawingAreaSize.x / drawingAreaSize.y * windowSize.y;
-            viewport.height = windowSize.y;
-            viewport.x = (windowSize.x - viewport.width) * 0.5f;
-            viewport.y = 0.0f;
-        } else {
-            // Relatively wider: bars above and below.
-            viewport.width = windowSize.x;
-            viewport.height = drawingAspect * windowSize.x;
-            viewport.x = 0.0f;
-            viewport.y = (windowSize.y - viewport.height) * 0.5f;
-        }
-        DEBUG_LOG(L"GLImmediateDrawer: KeepRatio; setting viewport to: "
-                  << viewport.x << L"x" << viewport.y << L" : " << viewport.width << L"x"
-                  << viewport.height);
-        glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-                   static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
-    }
-    if (!(viewport.width > 0.0f))
-        viewport.width = windowSize.x;
-    if (!(viewport.height > 0.0f))
-        viewport.height = windowSize.y;
+    viewport = DrawerShared::fitViewport(L"GLImmediateDrawer", windowSize, drawingAreaSize,
+                                         settings.ratioMode);
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
+               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
 
     if (hasFrameBuffers)
         buildFrameBufferImage();
@@ -320,25 +278,6 @@ void GLImmediateDrawer::buildFrameBufferImage() {
 // ---------------------------------------------------------------------------
 // Images and atlases
 
-void GLImmediateDrawer::padIfNeeded(unsigned char*& pixels, int width, int height,
-                                    int* textureWidth, int* textureHeight) {
-    *textureWidth = width;
-    *textureHeight = height;
-    if (!ImagePadding::needsPadding(width, height))
-        return;
-    DEBUG_LOG(L"GLImmediateDrawer: Image is not power-of-two. Making it so.");
-    *textureWidth = ImagePadding::powerOfTwoAtLeast(width);
-    *textureHeight = ImagePadding::powerOfTwoAtLeast(height);
-    // The padding repeats the edge pixels, so linear filtering at the
-    // picture's edge blends only with the picture's own colours.
-    unsigned char* padded = ImagePadding::pad(pixels, width, height, *textureWidth, *textureHeight);
-    DEBUG_LOG(L"GLImmediateDrawer: Updated image dimensions: "
-              << width << L"x" << height << L"(image) : " << *textureWidth << L"x" << *textureHeight
-              << L"(texture)");
-    delete[] pixels;
-    pixels = padded;
-}
-
 void GLImmediateDrawer::setTextureParameters() {
     const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -381,7 +320,8 @@ void GLImmediateDrawer::loadSingleImage(unsigned char* pixels, int width, int he
     }
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
+                              &textureHeight);
 
     ImageInfo image;
     image.width = static_cast<float>(width);
@@ -432,7 +372,8 @@ std::uint32_t GLImmediateDrawer::loadAtlasTexture(unsigned char* pixels, int wid
 
     int textureWidth = 0;
     int textureHeight = 0;
-    padIfNeeded(pixels, width, height, &textureWidth, &textureHeight);
+    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
+                              &textureHeight);
     const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
     const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
     const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
@@ -458,15 +399,6 @@ std::uint32_t GLImmediateDrawer::loadAtlasTexture(unsigned char* pixels, int wid
     return texture;
 }
 
-bool GLImmediateDrawer::isGlyphTexture(std::uint32_t texture) const {
-    for (const auto& font : fonts) {
-        const std::vector<std::uint32_t>& textures = font.second.textures;
-        if (std::find(textures.begin(), textures.end(), texture) != textures.end())
-            return true;
-    }
-    return false;
-}
-
 void GLImmediateDrawer::releaseImage(const std::wstring& name) {
     DEBUG_LOG(L"GLImmediateDrawer: Releasing image " << name);
     auto it = images.find(name);
@@ -480,7 +412,7 @@ void GLImmediateDrawer::releaseImage(const std::wstring& name) {
                   << name << L" belongs to the frame buffer and is not released.");
         return;
     }
-    if (isGlyphTexture(it->second.texture)) {
+    if (DrawerShared::isGlyphTexture(fonts, it->second.texture)) {
         DEBUG_LOG(L"GLImmediateDrawer: Image "
                   << name
                   << L" is a glyph of a font and is not released; release the font "
@@ -600,24 +532,7 @@ void GLImmediateDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
     // Info logs came with OpenGL 2.0.
     if (GLContextInfo::version() < 20)
         return;
-    GLint length = 0;
-    if (isProgram)
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    DEBUG_LOG(L"infologLength = " << length);
-    if (length <= 0)
-        return;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    if (isProgram)
-        glGetProgramInfoLog(object, length, &written, &text[0]);
-    else
-        glGetShaderInfoLog(object, length, &written, &text[0]);
-    text.resize(static_cast<std::size_t>(std::max<GLsizei>(0, std::min<GLsizei>(written, length))));
-    std::wstring wide;
-    UTF8File::charToWstring(text, wide);
-    DEBUG_LOG(wide);
+    DrawerShared::logInfoLog(object, isProgram);
 }
 
 void GLImmediateDrawer::addUniform(const std::wstring& uniformName) {
@@ -668,99 +583,27 @@ void GLImmediateDrawer::releaseShader(const std::wstring& name) {
 
 void GLImmediateDrawer::loadFont(const std::wstring& fontFileName, float size,
                                  const std::wstring& fontName) {
-    const FilePath path = FontFileFinder::find(fontFileName);
-    DEBUG_LOG(L"GLImmediateDrawer: Loading font face " << fontFileName << L" to " << fontName);
-    if (fonts.find(fontName) != fonts.end()) {
-        // Its glyph images are on screen already under this name.
-        DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName
-                                              << L" is already loaded; the first is kept.");
-        return;
-    }
-    if (!path.exists()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Font file " << path.getPath() << L" doesn't exist.");
-        return;
-    }
-    FontRecord& record = fonts.emplace(fontName, FontRecord()).first->second;
-    std::shared_ptr<FontAtlas> atlas =
-        fontAtlasCreator != nullptr ? fontAtlasCreator->create(path, size, &record.glyphs, fontName)
-                                    : std::shared_ptr<FontAtlas>();
-
-    std::uint32_t texture = 0;
-    if (atlas != nullptr) {
-        // The picture is handed over: the upload frees it.
-        unsigned char* picture = atlas->data;
-        atlas->data = nullptr;
-        atlas->dataSize = 0;
-        if (!record.glyphs.empty()) {
-            const int side = atlas->getAtlasSize();
-            texture = loadAtlasTexture(picture, side, side, atlas.get());
-        } else {
-            delete[] picture;
-        }
-    }
-    if (texture == 0) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not load font file: " << path.getPath());
-        fonts.erase(fontName);
-        return;
-    }
-    record.currentTexture = texture;
-    record.textures.push_back(texture);
-    record.atlas = atlas;
-    DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName << L" loaded.");
+    DrawerShared::loadFont(
+        L"GLImmediateDrawer", fonts, fontAtlasCreator, fontFileName, size, fontName,
+        [this](unsigned char* pixels, int width, int height, const TextureAtlas* atlas) {
+            return loadAtlasTexture(pixels, width, height, atlas);
+        });
 }
 
 void GLImmediateDrawer::releaseFont(const std::wstring& fontName) {
-    DEBUG_LOG(L"GLImmediateDrawer: Releasing font " << fontName);
-    auto it = fonts.find(fontName);
-    if (it == fonts.end()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not find font " << fontName << L" to release.");
-        return;
-    }
-    const std::vector<std::uint32_t> textures = it->second.textures;
-    fonts.erase(it);
-    for (std::uint32_t texture : textures)
-        releaseTexture(texture);
-    DEBUG_LOG(L"GLImmediateDrawer: Font " << fontName << L" released.");
+    DrawerShared::releaseFont(L"GLImmediateDrawer", fonts, fontName,
+                              [this](std::uint32_t texture) { releaseTexture(texture); });
 }
 
 GlyphMap::iterator GLImmediateDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
                                                      const std::wstring& fontName) {
-    auto fontIt = fonts.find(fontName);
-    if (fontIt == fonts.end() || fontIt->second.atlas == nullptr)
+    ImageInfo image;
+    const AtlasRegion* region = DrawerShared::loadMissingGlyph(
+        L"GLImmediateDrawer", fonts, codeUnit, glyphs, fontName, linearFiltering, &image);
+    if (region == nullptr)
         return glyphs.end();
-    FontRecord& record = fontIt->second;
-    const std::shared_ptr<FontAtlas> atlas = record.atlas;
-    const std::wstring character(1, codeUnit);
-    DEBUG_LOG(L"GLImmediateDrawer: Loading missing glyph " << character << L" to font "
-                                                           << fontName);
-
-    const AtlasRegion* region = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    bool newAtlas = false;
-    atlas->loadMissingGlyph(codeUnit, glyphs, &region, &pixels, &width, &height, &newAtlas);
-    if (region == nullptr) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not load missing glyph: "
-                  << character << L" for font: " << fontName);
-        delete[] pixels;
-        return glyphs.end();
-    }
-
-    if (newAtlas)
-        DEBUG_LOG(L"GLImmediateDrawer: Need new atlas to accommodate missing glyph.");
-    else
-        DEBUG_LOG(L"GLImmediateDrawer: Inserting glyph into existing atlas.");
-    const float side = static_cast<float>(atlas->getAtlasSize());
-    ImageInfo image =
-        uploadMissingGlyph(record, *region, pixels, width, height, newAtlas, side, linearFiltering);
     boundTexture = 0;
-    delete[] pixels;
     images.emplace(region->name, image);
-    if (newAtlas)
-        DEBUG_LOG(L"GLImmediateDrawer: New atlas initialised.");
-    else
-        DEBUG_LOG(L"GLImmediateDrawer: Glyph inserted into existing atlas.");
     return glyphs.find(codeUnit);
 }
 
@@ -1092,11 +935,7 @@ void GLImmediateDrawer::drawBand(const std::wstring& lineImage,
     if (currentShader != nullptr && currentShader->baseLocation >= 0)
         glUniform1i(currentShader->baseLocation, 0);
 
-    // One texel in from the image's top and bottom rows, half of one for a
-    // picture less than two pixels high, so the band samples its own rows.
-    float inset = image->height > 0.0f ? image->vSize / image->height : 0.0f;
-    if (image->height < 2.0f)
-        inset *= 0.5f;
+    const float inset = bandInset(*image);
     const float uLeft = image->uLeft;
     const float uEnd = image->uLeft + image->uSize;
     const float vStart = image->vTop + inset;

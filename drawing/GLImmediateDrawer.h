@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/Drawer.h"
+#include "drawing/DrawerShared.h"
 #include "drawing/FontAtlas.h"
 #include "drawing/FontRecord.h"
 #include "drawing/TextLayout.h"
@@ -120,13 +121,6 @@ public:
     void printInfoLog(std::uint32_t object, bool isProgram);
 
 private:
-    struct Viewport {
-        float x = 0.0f;
-        float y = 0.0f;
-        float width = 0.0f;
-        float height = 0.0f;
-    };
-
     // Which entry points beyond OpenGL 1.1 GLEW resolved on this context.
     void readCapabilities();
     void buildFrameBufferImage();
@@ -135,15 +129,11 @@ private:
     // is still free; 0 when nothing was made. Takes the pixels.
     std::uint32_t loadAtlasTexture(unsigned char* pixels, int width, int height,
                                    const TextureAtlas* atlas);
-    // Pads a picture whose sides are not powers of two, logging it.
-    void padIfNeeded(unsigned char*& pixels, int width, int height, int* textureWidth,
-                     int* textureHeight);
     // A texture of a width x height RGBA buffer; frees the buffer.
     std::uint32_t makeTexture(unsigned char* pixels, int width, int height);
     void setTextureParameters();
     // Deletes a texture with every image on it.
     void releaseTexture(std::uint32_t texture);
-    bool isGlyphTexture(std::uint32_t texture) const;
 
     // Binds on texture unit 0 unless the texture is bound already.
     void bindTexture(std::uint32_t texture);
@@ -169,7 +159,7 @@ private:
 
     TwoFloats drawingAreaSize;
     TwoFloats windowSize;
-    Viewport viewport;
+    DrawerShared::Viewport viewport;
     std::map<std::wstring, ImageInfo> images;
     std::map<std::wstring, ImmediateShaderInfo> shaders;
     std::map<std::wstring, FontRecord> fonts;

@@ -141,12 +141,15 @@ void advancePulse(float& pulsePhase, float& flash) {
         flash -= 0.03f;
 }
 
-void showCanvas(const std::shared_ptr<Drawer>& drawer, float flash, float pulsePhase) {
+void showCanvas(const std::shared_ptr<Drawer>& drawer, float flash, float pulsePhase,
+                std::wstring& canvasImage) {
+    if (canvasImage.empty())
+        canvasImage = drawer->getFrameBufferImageName();
     const TwoFloats& area = drawer->getDrawingAreaSize();
     drawer->fillRect(TwoFloats(0.0f, 0.0f), area, white, 1.0f);
     float q = flash > 0.0f ? (0.01f * std::sin(pulsePhase) + 0.01f) * flash : 0.0f;
-    drawer->drawImage(drawer->getFrameBufferImageName(), TwoFloats(-q * area.x / 2.0f, 0.0f),
-                      TwoFloats(1.0f + q, 1.0f), white, 1.0f);
+    drawer->drawImage(canvasImage, TwoFloats(-q * area.x / 2.0f, 0.0f), TwoFloats(1.0f + q, 1.0f),
+                      white, 1.0f);
 }
 
 void drawEntities(const std::shared_ptr<Drawer>& drawer, const Entities& entities) {

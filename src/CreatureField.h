@@ -4,6 +4,7 @@
 #include "helper/TwoFloats.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Drawer;
@@ -54,8 +55,11 @@ void updateExplosions(std::vector<std::shared_ptr<Explosion>>& explosions);
 void advancePulse(float& pulsePhase, float& flash);
 
 // Clears the screen to white and shows the canvas, stretched horizontally
-// about the centre by up to 2 % while the merge pulse lasts.
-void showCanvas(const std::shared_ptr<Drawer>& drawer, float flash, float pulsePhase);
+// about the centre by up to 2 % while the merge pulse lasts. canvasImage
+// keeps the drawer's frame-buffer image name from the first call on, so the
+// name is not copied out of the drawer in every frame.
+void showCanvas(const std::shared_ptr<Drawer>& drawer, float flash, float pulsePhase,
+                std::wstring& canvasImage);
 
 void drawEntities(const std::shared_ptr<Drawer>& drawer, const Entities& entities);
 

@@ -4,6 +4,7 @@
 #include "helper/Random.h"
 #include "src/SelvarSounder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -16,14 +17,6 @@ float distance(const TwoFloats& a, const TwoFloats& b) {
     float dx = a.x - b.x;
     float dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
-}
-
-float clampTo(float value, float low, float high) {
-    if (value < low)
-        return low;
-    if (value > high)
-        return high;
-    return value;
 }
 
 const float edgeMargin = 32.0f;
@@ -123,8 +116,8 @@ void Entity::update(const TwoFloats& target, EntityBehaviour behaviour,
         float w = influenceWeight(d);
         next = drift + (p - drift) * w;
     }
-    next.x = clampTo(next.x, -edgeMargin, screenSize.x + edgeMargin);
-    next.y = clampTo(next.y, -edgeMargin, screenSize.y + edgeMargin);
+    next.x = std::clamp(next.x, -edgeMargin, screenSize.x + edgeMargin);
+    next.y = std::clamp(next.y, -edgeMargin, screenSize.y + edgeMargin);
 
     distanceMoved = distance(pos, next);
     pos = next;
@@ -134,7 +127,7 @@ void Entity::update(const TwoFloats& target, EntityBehaviour behaviour,
         chooseNextHeading(screenSize);
 
     if (SelvarSounder* s = voice()) {
-        s->setDroneLevel(voiceIndex, clampTo(0.1f * distanceMoved, 0.0f, 1.0f));
+        s->setDroneLevel(voiceIndex, std::clamp(0.1f * distanceMoved, 0.0f, 1.0f));
         s->setDronePan(voiceIndex, pos.x / screenSize.x);
     }
 }

@@ -9,6 +9,7 @@
 #include "src/SelvarGlobalData.h"
 #include "src/SelvarSounder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -18,15 +19,8 @@ namespace {
 
 const Colour white(1.0f, 1.0f, 1.0f);
 const Colour black(0.0f, 0.0f, 0.0f);
-const wchar_t* const playerImages[3] = {L"BlueFront", L"GreenFront", L"RedFront"};
-
-float clampTo(float value, float low, float high) {
-    if (value < low)
-        return low;
-    if (value > high)
-        return high;
-    return value;
-}
+// Kept as strings, so drawing the player makes no name each time.
+const std::wstring playerImages[3] = {L"BlueFront", L"GreenFront", L"RedFront"};
 
 } // namespace
 
@@ -193,8 +187,8 @@ void GamePlayState::update() {
                 a = a * static_cast<float>(n / (n + (n - 1.0) * -9.0));
             }
             target += a;
-            target.x = clampTo(target.x, 0.0f, screen.x);
-            target.y = clampTo(target.y, 0.0f, screen.y);
+            target.x = std::clamp(target.x, 0.0f, screen.x);
+            target.y = std::clamp(target.y, 0.0f, screen.y);
         }
 
         int dx = (moveLeft && !moveRight) ? -1 : (moveRight && !moveLeft) ? 1 : 0;
@@ -238,12 +232,15 @@ void GamePlayState::paintPass(const std::shared_ptr<Drawer>& drawer) {
                       TwoFloats(1.0f, 1.0f), white, 1.0f);
 }
 
-std::wstring GamePlayState::clockText() const {
+int GamePlayState::shownSeconds() const {
     // A long stall of the main loop can take the time well below 0 in one
     // step; the clock stops at 0:00.
     int seconds = static_cast<int>(std::ceil(timeLeft));
-    if (seconds < 0)
-        seconds = 0;
+    return seconds < 0 ? 0 : seconds;
+}
+
+std::wstring GamePlayState::clockText() const {
+    const int seconds = shownSeconds();
     std::wostringstream text;
     text << seconds / 60 << L':';
     if (seconds % 60 < 10)
@@ -259,16 +256,25 @@ void GamePlayState::drawHud(const std::shared_ptr<Drawer>& drawer) {
                          0.5f);
         drawer->drawText(text, font, at, area.x, 1, 1.0f, white, 1.0f);
     };
-    withShadow(clockText(), L"BigFont", TwoFloats(0.0f, 80.0f));
-    std::wstring score = std::to_wstring(counters.getTotal());
+    const int seconds = shownSeconds();
+    if (seconds != hudSeconds) {
+        hudSeconds = seconds;
+        hudClock = clockText();
+    }
+    const int score = counters.getTotal();
+    if (score != hudScore) {
+        hudScore = score;
+        hudScoreText = std::to_wstring(score);
+    }
+    withShadow(hudClock, L"BigFont", TwoFloats(0.0f, 80.0f));
     if (timeLeft > 0.0f)
-        withShadow(score, L"BigFont", TwoFloats(0.0f, area.y - 32.0f));
+        withShadow(hudScoreText, L"BigFont", TwoFloats(0.0f, area.y - 32.0f));
     else
-        withShadow(score, L"HugeFont", TwoFloats(0.0f, area.y / 2.0f + 24.0f));
+        withShadow(hudScoreText, L"HugeFont", TwoFloats(0.0f, area.y / 2.0f + 24.0f));
 }
 
 void GamePlayState::draw(const std::shared_ptr<Drawer>& drawer, float) {
-    CreatureField::showCanvas(drawer, flash, pulsePhase);
+    CreatureField::showCanvas(drawer, flash, pulsePhase, canvasImage);
 
     drawer->beginFrameBuffer();
     if (firstFrame) {

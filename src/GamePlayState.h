@@ -76,6 +76,8 @@ public:
     std::vector<std::shared_ptr<FancyImage>> floatingImages;
     float flash = 0.0f;
     float pulsePhase = 0.0f;
+    // The drawer's frame-buffer image, named once.
+    std::wstring canvasImage;
     bool firstFrame = true;
     std::shared_ptr<SelvarSounder> sounder;
 
@@ -83,4 +85,13 @@ private:
     void paintPass(const std::shared_ptr<Drawer>& drawer);
     void drawHud(const std::shared_ptr<Drawer>& drawer);
     void startCountdown();
+    // The whole seconds the clock shows, never below 0.
+    int shownSeconds() const;
+
+    // The HUD's texts, made again only when the shown second or the score
+    // changes rather than in every frame.
+    int hudSeconds = -1;
+    std::wstring hudClock;
+    int hudScore = -1;
+    std::wstring hudScoreText;
 };

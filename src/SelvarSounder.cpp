@@ -105,8 +105,9 @@ void SelvarSounder::renderPiece(float* output, int frames) {
 
     // Both granulators get the same send; their returns skip the chorus.
     for (int i = 0; i < n; ++i) {
-        lowSend[i] = output[i] * sendLevel;
-        highSend[i] = output[i] * sendLevel;
+        const float send = output[i] * sendLevel;
+        lowSend[i] = send;
+        highSend[i] = send;
     }
     lowGranulator.process(lowSend, frames);
     highGranulator.process(highSend, frames);
@@ -142,31 +143,24 @@ void SelvarSounder::addSoundFile(std::shared_ptr<SoundFileLoader> loader) {
     loader.reset();
 }
 
-void SelvarSounder::playBlueNote() {
+void SelvarSounder::playScaleNote(PolyphonicSynth<SimpleSynth>& bank) {
     ScopedLock hold(lock);
     if (!hold.isLocked())
         return;
     if (!scaleNotes.empty())
-        blueSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+        bank.noteOn(scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+}
+
+void SelvarSounder::playBlueNote() {
+    playScaleNote(blueSynth);
 }
 
 void SelvarSounder::playGreenNote() {
-    ScopedLock hold(lock);
-    if (!hold.isLocked())
-        return;
-    if (!scaleNotes.empty())
-        greenSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+    playScaleNote(greenSynth);
 }
 
 void SelvarSounder::playRedNote() {
-    ScopedLock hold(lock);
-    if (!hold.isLocked())
-        return;
-    if (!scaleNotes.empty())
-        redSynth.noteOn(
-            scaleNotes[Random::getInstance()->getInt(static_cast<int>(scaleNotes.size()))]);
+    playScaleNote(redSynth);
 }
 
 void SelvarSounder::playPositionNote(PolyphonicSynth<SimpleSynth>& bank, float position) {

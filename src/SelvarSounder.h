@@ -69,6 +69,8 @@ public:
 
 private:
     void renderPiece(float* output, int frames);
+    // A random note of the run on the bank.
+    void playScaleNote(PolyphonicSynth<SimpleSynth>& bank);
     void playPositionNote(PolyphonicSynth<SimpleSynth>& bank, float position);
     PolyphonicSynth<SimpleSynth>& bankFor(Bank bank);
 

@@ -247,7 +247,7 @@ void TitleScreen::update() {
 }
 
 void TitleScreen::draw(const std::shared_ptr<Drawer>& drawer, float) {
-    CreatureField::showCanvas(drawer, flash, pulsePhase);
+    CreatureField::showCanvas(drawer, flash, pulsePhase, canvasImage);
     const TwoFloats& area = drawer->getDrawingAreaSize();
 
     drawer->beginFrameBuffer();

@@ -72,6 +72,8 @@ public:
     bool quitting = false;
     float flash = 0.0f;
     float pulsePhase = 0.0f;
+    // The drawer's frame-buffer image, named once.
+    std::wstring canvasImage;
     std::shared_ptr<SelvarSounder> sounder;
 
 private:

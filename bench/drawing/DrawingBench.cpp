@@ -128,6 +128,16 @@ public:
                      TwoFloats(local[k].x * c - local[k].y * n, local[k].x * n + local[k].y * c);
     }
 
+    // Every sprite into a fresh batch, at its turned corners.
+    void batchSprites() {
+        TwoFloats quad[4];
+        drawer->clearBatch();
+        for (const Sprite& s : sprites) {
+            corners(s, quad);
+            drawer->batchImageQuad(names[s.region], quad, s.tint, s.alpha);
+        }
+    }
+
     void finish() {
         drawer->endFrame();
         glFinish();
@@ -237,14 +247,9 @@ void BM_FrameBatchRebuilt(benchmark::State& state, Kind kind) {
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
-    TwoFloats corners[4];
     for (auto _ : state) {
         d.beginFrame();
-        d.clearBatch();
-        for (const Sprite& s : scene.sprites) {
-            scene.corners(s, corners);
-            d.batchImageQuad(scene.names[s.region], corners, s.tint, s.alpha);
-        }
+        scene.batchSprites();
         d.drawBatch();
         scene.drawText(true);
         scene.finish();
@@ -258,12 +263,7 @@ void BM_FrameBatchStatic(benchmark::State& state, Kind kind) {
     if (skipUnlessReady(state, scene))
         return;
     Drawer& d = *scene.drawer;
-    TwoFloats corners[4];
-    d.clearBatch();
-    for (const Sprite& s : scene.sprites) {
-        scene.corners(s, corners);
-        d.batchImageQuad(scene.names[s.region], corners, s.tint, s.alpha);
-    }
+    scene.batchSprites();
     for (auto _ : state) {
         d.beginFrame();
         d.drawBatch();

@@ -46,36 +46,47 @@ void Grain::renderTwo(Grain& a, Grain& b, float* stereo, int frames, const float
     float leftB = b.remaining, atB = b.position;
     bool soundingA = a.active, soundingB = b.active;
     const int startA = a.startFrame, startB = b.startFrame;
-    for (int j = startA < startB ? startA : startB; j < frames && (soundingA || soundingB); ++j) {
+    // One frame of one grain added into the sums; false once it has ended.
+    auto play = [&](float& left, float& at, float step, int j, float& sumLeft, float& sumRight) {
+        const float w = windowTable[static_cast<int>(left)] * gainBuffer[j];
+        const int k = static_cast<int>(at);
+        sumLeft += ringLeft[k] * w;
+        sumRight += ringRight[k] * w;
+        at += step;
+        if (at >= end)
+            at -= end;
+        left -= step;
+        return !(left <= 0.0f);
+    };
+    int j = startA < startB ? startA : startB;
+    while (j < frames && (soundingA || soundingB)) {
         float* frame = stereo + 2 * j;
         float sumLeft = frame[0];
         float sumRight = frame[1];
-        if (soundingA && j >= startA) {
-            const float w = windowTable[static_cast<int>(leftA)] * gainBuffer[j];
-            const int k = static_cast<int>(atA);
-            sumLeft += ringLeft[k] * w;
-            sumRight += ringRight[k] * w;
-            atA += stepA;
-            if (atA >= end)
-                atA -= end;
-            leftA -= stepA;
-            if (leftA <= 0.0f)
-                soundingA = false;
+        if (soundingA && soundingB && j >= startA && j >= startB) {
+            // Both sound: the common case, with nothing to check per frame
+            // but their ends.
+            for (;;) {
+                soundingA = play(leftA, atA, stepA, j, sumLeft, sumRight);
+                soundingB = play(leftB, atB, stepB, j, sumLeft, sumRight);
+                frame[0] = sumLeft;
+                frame[1] = sumRight;
+                ++j;
+                if (j == frames || !soundingA || !soundingB)
+                    break;
+                frame += 2;
+                sumLeft = frame[0];
+                sumRight = frame[1];
+            }
+            continue;
         }
-        if (soundingB && j >= startB) {
-            const float w = windowTable[static_cast<int>(leftB)] * gainBuffer[j];
-            const int k = static_cast<int>(atB);
-            sumLeft += ringLeft[k] * w;
-            sumRight += ringRight[k] * w;
-            atB += stepB;
-            if (atB >= end)
-                atB -= end;
-            leftB -= stepB;
-            if (leftB <= 0.0f)
-                soundingB = false;
-        }
+        if (soundingA && j >= startA)
+            soundingA = play(leftA, atA, stepA, j, sumLeft, sumRight);
+        if (soundingB && j >= startB)
+            soundingB = play(leftB, atB, stepB, j, sumLeft, sumRight);
         frame[0] = sumLeft;
         frame[1] = sumRight;
+        ++j;
     }
     a.remaining = leftA;
     a.position = atA;

@@ -67,9 +67,6 @@ public:
 
 private:
     void processPiece(float* stereo, int frames);
-    // Renders up to four grains side by side: the same samples as each
-    // grain's render in pool order.
-    void renderLanes(Grain* const* group, int count, float* stereo, int frames, const float* gains);
     void startGrain(int frame);
 
     float density;

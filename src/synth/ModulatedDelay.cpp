@@ -1,6 +1,6 @@
 #include "src/synth/ModulatedDelay.h"
 
-#include "src/synth/Resonator.h"
+#include "src/synth/BSpline.h"
 
 #include <cmath>
 
@@ -32,7 +32,7 @@ void ModulatedDelay::process(float* stereo, int frames) {
         ringLeft[writeIndex] = frame[0];
         ringRight[writeIndex] = frame[1];
         const float amount = wet;
-        writeIndex = (writeIndex + 1) % ringSize;
+        writeIndex = writeIndex + 1 == ringSize ? 0 : writeIndex + 1;
         if (amount > 0.0f) {
             lfoS = lfoS - lfoK * lfoC;
             lfoC = lfoC + lfoK * lfoS;
@@ -42,16 +42,9 @@ void ModulatedDelay::process(float* stereo, int frames) {
                 g += size;
             else if (g >= size)
                 g -= size;
-            const int i = static_cast<int>(g);
-            const float t = g - static_cast<float>(i);
-            const int i0 = (i - 2 + ringSize) % ringSize;
-            const int i1 = (i - 1 + ringSize) % ringSize;
-            const int i2 = i % ringSize;
-            const int i3 = (i + 1) % ringSize;
-            const float left =
-                bsplineInterpolate(ringLeft[i0], ringLeft[i1], ringLeft[i2], ringLeft[i3], t);
-            const float right =
-                bsplineInterpolate(ringRight[i0], ringRight[i1], ringRight[i2], ringRight[i3], t);
+            const SplineTaps taps = splineTaps(g, ringSize);
+            const float left = splineRead(ringLeft, taps);
+            const float right = splineRead(ringRight, taps);
             frame[0] += left * amount * wetScale;
             frame[1] += right * amount * wetScale;
         }

@@ -1,30 +1,16 @@
 #include "src/synth/Resonator.h"
 
-float bsplineInterpolate(float x0, float x1, float x2, float x3, float t) {
-    const float c0 = (x0 + x2) / 6.0f + (2.0f / 3.0f) * x1;
-    const float c1 = (x2 - x0) / 2.0f;
-    const float c2 = (x0 + x2) / 2.0f - x1;
-    const float c3 = (x3 - x0) / 6.0f + (x1 - x2) / 2.0f;
-    return ((c3 * t + c2) * t + c1) * t + c0;
-}
-
 ResonatorLine::ResonatorLine()
     : ringLeft(), ringRight(), writeIndex(101), readPosition(0.0f), delay(44100.0f / 440.0f),
       feedback(0.999f), gain(1.0f) {}
 
 void ResonatorLine::process(const float* stereo, int frames, float* sumLeft, float* sumRight) {
     for (int j = 0; j < frames; ++j) {
-        const int i = static_cast<int>(readPosition);
-        const float t = readPosition - static_cast<float>(i);
-        const int i0 = (i - 2 + ringSize) % ringSize;
-        const int i1 = (i - 1 + ringSize) % ringSize;
-        const int i2 = i % ringSize;
-        const int i3 = (i + 1) % ringSize;
+        const SplineTaps taps = splineTaps(readPosition, ringSize);
 
         const float inLeft = stereo[2 * j];
         ringLeft[writeIndex] = inLeft;
-        const float yLeft =
-            bsplineInterpolate(ringLeft[i0], ringLeft[i1], ringLeft[i2], ringLeft[i3], t);
+        const float yLeft = splineRead(ringLeft, taps);
         // (v + 1e-18) - 1e-18 sets values below about 5e-26 to 0, so the
         // 0.999 loop never decays into denormal numbers.
         ringLeft[writeIndex] = (yLeft * feedback + inLeft + 1e-18f) - 1e-18f;
@@ -32,12 +18,11 @@ void ResonatorLine::process(const float* stereo, int frames, float* sumLeft, flo
 
         const float inRight = stereo[2 * j + 1];
         ringRight[writeIndex] = inRight;
-        const float yRight =
-            bsplineInterpolate(ringRight[i0], ringRight[i1], ringRight[i2], ringRight[i3], t);
+        const float yRight = splineRead(ringRight, taps);
         ringRight[writeIndex] = (yRight * feedback + inRight + 1e-18f) - 1e-18f;
         sumRight[j] += (yRight + inRight) * gain;
 
-        writeIndex = (writeIndex + 1) % ringSize;
+        writeIndex = writeIndex + 1 == ringSize ? 0 : writeIndex + 1;
         readPosition = static_cast<float>(writeIndex) - delay;
         if (readPosition < 0.0f)
             readPosition += static_cast<float>(ringSize);

@@ -1,9 +1,6 @@
 #pragma once
 
-// The uniform cubic B-spline through four consecutive samples, on the
-// segment between x1 and x2 (t 0..1). It smooths: at t = 0 it gives
-// (x0 + 4 x1 + x2) / 6, not x1.
-float bsplineInterpolate(float x0, float x1, float x2, float x3, float t);
+#include "src/synth/BSpline.h"
 
 // One feedback comb on interleaved stereo, tuned to 440 Hz: the delayed
 // signal, read between samples, is fed back at 0.999 and summed with the

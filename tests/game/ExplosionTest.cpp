@@ -10,17 +10,6 @@ namespace {
 
 const float twoPi = 6.2831855f;
 
-// The updates a linear tween of this speed needs to reach progress 1.
-int updatesToFinish(float speed) {
-    float progress = 0.0f;
-    int updates = 0;
-    while (progress < 1.0f) {
-        progress += speed;
-        ++updates;
-    }
-    return updates;
-}
-
 } // namespace
 
 TEST(Explosion, TwentySixSpritesInDrawingOrder) {

@@ -605,6 +605,18 @@ TEST_F(PlayFixture, HudShowsClockAndScoreWithShadows) {
     EXPECT_EQ(texts[3].position, TwoFloats(0, 384));
 }
 
+TEST_F(PlayFixture, HudFollowsTheScoreFromFrameToFrame) {
+    make();
+    state->draw(drawer, 0.0f);
+    state->counters.add(L"score", 1, true);
+    recorder->calls.clear();
+    state->draw(drawer, 0.0f);
+    auto texts = recorder->callsOf(L"drawText");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2].name, L"1");
+    EXPECT_EQ(texts[3].name, L"1");
+}
+
 TEST_F(PlayFixture, DestructionReleasesEveryDroneBeforeTheSounder) {
     make(SelvarGlobalData::Playground);
     state->entities.push_back(creature(TwoFloats(100, 100)));

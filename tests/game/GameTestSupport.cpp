@@ -65,3 +65,13 @@ std::vector<float> peekDraws(std::int32_t counter, int n) {
     random->setCounter(counter);
     return draws;
 }
+
+int updatesToFinish(float speed) {
+    float progress = 0.0f;
+    int updates = 0;
+    while (progress < 1.0f) {
+        progress += speed;
+        ++updates;
+    }
+    return updates;
+}

@@ -105,3 +105,7 @@ public:
 // The next n draws of the random source from counter value c, leaving the
 // counter at c again.
 std::vector<float> peekDraws(std::int32_t counter, int n);
+
+// The updates a linear tween or fade of this speed needs to reach progress
+// 1, counted as the tweens count them, in single precision.
+int updatesToFinish(float speed);

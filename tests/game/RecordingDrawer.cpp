@@ -62,12 +62,12 @@ void RecordingDrawer::drawImageRotated(const std::wstring& name, const TwoFloats
     record(call);
 }
 
-void RecordingDrawer::drawTextCached(const std::wstring& text, const std::wstring& fontName,
-                                     TextLayout&, const TwoFloats& position, float maxWidth,
-                                     int alignment, float scale, const Colour& colour,
-                                     float alpha) {
+void RecordingDrawer::recordText(const wchar_t* op, const std::wstring& text,
+                                 const std::wstring& fontName, const TwoFloats& position,
+                                 float maxWidth, int alignment, float scale, const Colour& colour,
+                                 float alpha) {
     Call call;
-    call.op = L"drawTextCached";
+    call.op = op;
     call.name = text;
     call.font = fontName;
     call.position = position;
@@ -79,20 +79,18 @@ void RecordingDrawer::drawTextCached(const std::wstring& text, const std::wstrin
     record(call);
 }
 
+void RecordingDrawer::drawTextCached(const std::wstring& text, const std::wstring& fontName,
+                                     TextLayout&, const TwoFloats& position, float maxWidth,
+                                     int alignment, float scale, const Colour& colour,
+                                     float alpha) {
+    recordText(L"drawTextCached", text, fontName, position, maxWidth, alignment, scale, colour,
+               alpha);
+}
+
 void RecordingDrawer::drawText(const std::wstring& text, const std::wstring& fontName,
                                const TwoFloats& position, float maxWidth, int alignment,
                                float scale, const Colour& colour, float alpha) {
-    Call call;
-    call.op = L"drawText";
-    call.name = text;
-    call.font = fontName;
-    call.position = position;
-    call.maxWidth = maxWidth;
-    call.alignment = alignment;
-    call.scale = TwoFloats(scale, scale);
-    call.colour = colour;
-    call.alpha = alpha;
-    record(call);
+    recordText(L"drawText", text, fontName, position, maxWidth, alignment, scale, colour, alpha);
 }
 
 void RecordingDrawer::fillRect(const TwoFloats& position, const TwoFloats& size,

@@ -13,17 +13,6 @@ namespace {
 const TwoFloats screen(1280.0f, 720.0f);
 const float twoPi = 6.2831855f;
 
-// Main-loop steps a linear fade of this speed takes to reach progress 1.
-int stepsToFinish(float speed) {
-    float progress = 0.0f;
-    int steps = 0;
-    while (progress < 1.0f) {
-        progress += speed;
-        ++steps;
-    }
-    return steps;
-}
-
 struct TitleFixture : ::testing::Test {
     FakeApplication app;
     std::shared_ptr<Sounder> sounder = std::make_shared<ObservingSounder>();
@@ -43,7 +32,7 @@ struct TitleFixture : ::testing::Test {
             title->update();
     }
 
-    void finishFadeIn() { steps(stepsToFinish(0.01f)); }
+    void finishFadeIn() { steps(updatesToFinish(0.01f)); }
 
     // Runs main-loop steps until the screen leaves or quits, at most limit.
     int stepsUntilLeaving(int limit = 1000) {
@@ -122,7 +111,7 @@ TEST_F(TitleFixture, FadeInTakesOneHundredMainLoopStepsAndNoDrawSteps) {
     for (int i = 0; i < 50; ++i)
         title->draw(drawer, 0.0f);
     EXPECT_EQ(title->fadeAlpha, 1.0f);
-    int needed = stepsToFinish(0.01f);
+    int needed = updatesToFinish(0.01f);
     EXPECT_GE(needed, 100);
     EXPECT_LE(needed, 101);
     steps(needed - 1);
@@ -147,7 +136,7 @@ TEST_F(TitleFixture, EscapeOnTheMenuFadesTheMusicAndTheScreenThenQuits) {
     title->actionPressed(L"Escape", L"escape", 0);
     EXPECT_EQ(observed().fadeOuts, 1);
     EXPECT_EQ(app.quits, 0);
-    EXPECT_EQ(stepsUntilLeaving(), stepsToFinish(0.01f));
+    EXPECT_EQ(stepsUntilLeaving(), updatesToFinish(0.01f));
     EXPECT_EQ(app.quits, 1);
     EXPECT_TRUE(app.stateChanges.empty());
 }
@@ -174,7 +163,7 @@ TEST_F(TitleFixture, ConfirmingAModeWritesItAndFadesIntoPlay) {
         title->actionPressed(L"Action", L"space", 0);
         EXPECT_EQ(app.data().mode, c.mode);
         EXPECT_EQ(title->fadeTweener.speed, 0.05f);
-        EXPECT_EQ(stepsUntilLeaving(), stepsToFinish(0.05f));
+        EXPECT_EQ(stepsUntilLeaving(), updatesToFinish(0.05f));
         EXPECT_EQ(app.stateChanges, std::vector<std::wstring>{L"GamePlayState"});
         EXPECT_EQ(app.quits, 0);
         EXPECT_EQ(observed().fadeOuts, 0);
@@ -196,7 +185,7 @@ TEST_F(TitleFixture, KeyWithTwoActionsConfirmsTwiceToTheSameEnd) {
     finishFadeIn();
     title->actionPressed(L"P1Blue", L"z", 0);
     title->actionPressed(L"Action", L"z", 0);
-    EXPECT_EQ(stepsUntilLeaving(), stepsToFinish(0.05f));
+    EXPECT_EQ(stepsUntilLeaving(), updatesToFinish(0.05f));
     EXPECT_EQ(app.stateChanges, std::vector<std::wstring>{L"GamePlayState"});
 }
 

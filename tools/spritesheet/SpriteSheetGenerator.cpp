@@ -108,7 +108,7 @@ void drawMesh(cairo_t* cr, const Mesh& mesh, const Rgb& dark, const Rgb& light,
     }
 }
 
-void fillOutline(cairo_t* cr, const std::vector<V3>& outline, const Rgb& c, double alpha) {
+void traceOutline(cairo_t* cr, const std::vector<V3>& outline) {
     cairo_new_path(cr);
     for (size_t i = 0; i < outline.size(); ++i) {
         if (i == 0)
@@ -117,19 +117,16 @@ void fillOutline(cairo_t* cr, const std::vector<V3>& outline, const Rgb& c, doub
             cairo_line_to(cr, outline[i].x, outline[i].y);
     }
     cairo_close_path(cr);
+}
+
+void fillOutline(cairo_t* cr, const std::vector<V3>& outline, const Rgb& c, double alpha) {
+    traceOutline(cr, outline);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
     cairo_fill(cr);
 }
 
 void strokeOutline(cairo_t* cr, const std::vector<V3>& outline, const Rgb& c, double width) {
-    cairo_new_path(cr);
-    for (size_t i = 0; i < outline.size(); ++i) {
-        if (i == 0)
-            cairo_move_to(cr, outline[i].x, outline[i].y);
-        else
-            cairo_line_to(cr, outline[i].x, outline[i].y);
-    }
-    cairo_close_path(cr);
+    traceOutline(cr, outline);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, 1.0);
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
