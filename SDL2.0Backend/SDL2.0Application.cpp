@@ -466,37 +466,37 @@ void SDL2_0Application::handleEvent(const SDL_Event& event) {
     }
 }
 
-void SDL2_0Application::dispatchActions(bool pressed, const std::wstring& inputName,
-                                        int modifierCode) {
+template <typename Handler>
+void SDL2_0Application::dispatchActions(Handler handle) {
     static const std::wstring noAction;
     if (actions.empty()) {
-        if (currentState) {
-            if (pressed)
-                currentState->actionPressed(noAction, inputName, modifierCode);
-            else
-                currentState->actionReleased(noAction, inputName, modifierCode);
-        }
+        if (currentState)
+            handle(*currentState, noAction);
         return;
     }
     // The state is read afresh for every action: a handler may have switched
     // it, and the remaining actions then go to the new state.
     for (const std::wstring& action : actions) {
-        if (!currentState)
-            continue;
-        if (pressed)
-            currentState->actionPressed(action, inputName, modifierCode);
-        else
-            currentState->actionReleased(action, inputName, modifierCode);
+        if (currentState)
+            handle(*currentState, action);
     }
+}
+
+void SDL2_0Application::dispatchPress(bool pressed, const std::wstring& inputName,
+                                      int modifierCode) {
+    dispatchActions([&](GameState& state, const std::wstring& action) {
+        if (pressed)
+            state.actionPressed(action, inputName, modifierCode);
+        else
+            state.actionReleased(action, inputName, modifierCode);
+    });
 }
 
 void SDL2_0Application::handleKeyDown(const SDL_KeyboardEvent& event) {
     keyManager.getActionsForKeyEvent(event.keysym, actions);
-    PressedKey& pressed = pressedKeys[event.keysym.sym];
-    pressed.inputName = SDL2_0KeyManager::getKeyInputName(event.keysym);
-    pressed.actions = actions;
-    dispatchActions(true, SDL2_0KeyManager::getKeyName(event.keysym.sym),
-                    SDL2_0KeyManager::getModifierCode(SDL_GetModState()));
+    pressedKeys[event.keysym.sym] = actions;
+    dispatchPress(true, SDL2_0KeyManager::getKeyName(event.keysym.sym),
+                  SDL2_0KeyManager::getModifierCode(SDL_GetModState()));
 }
 
 void SDL2_0Application::handleKeyUp(const SDL_KeyboardEvent& event) {
@@ -505,13 +505,13 @@ void SDL2_0Application::handleKeyUp(const SDL_KeyboardEvent& event) {
     // own name would find other actions and leave the pressed ones held.
     auto found = pressedKeys.find(event.keysym.sym);
     if (found != pressedKeys.end()) {
-        actions = std::move(found->second.actions);
+        actions.swap(found->second);
         pressedKeys.erase(found);
     } else {
         keyManager.getActionsForKeyEvent(event.keysym, actions);
     }
-    dispatchActions(false, SDL2_0KeyManager::getKeyName(event.keysym.sym),
-                    SDL2_0KeyManager::getModifierCode(SDL_GetModState()));
+    dispatchPress(false, SDL2_0KeyManager::getKeyName(event.keysym.sym),
+                  SDL2_0KeyManager::getModifierCode(SDL_GetModState()));
 }
 
 void SDL2_0Application::handleButton(const SDL_ControllerButtonEvent& event, bool pressed) {
@@ -520,7 +520,7 @@ void SDL2_0Application::handleButton(const SDL_ControllerButtonEvent& event, boo
         keyManager.getActionsForButtonDown(event, actions);
     else
         keyManager.getActionsForButtonUp(event, actions);
-    dispatchActions(pressed, inputName, 0);
+    dispatchPress(pressed, inputName, 0);
 }
 
 void SDL2_0Application::handleAxis(const SDL_ControllerAxisEvent& event) {
@@ -528,15 +528,9 @@ void SDL2_0Application::handleAxis(const SDL_ControllerAxisEvent& event) {
     float value = static_cast<float>(event.value) / 32768.0f;
     int controller = static_cast<int>(event.which);
     int axis = static_cast<int>(event.axis);
-    if (actions.empty()) {
-        if (currentState)
-            currentState->axisMoved(std::wstring(), value, controller, axis);
-        return;
-    }
-    for (const std::wstring& action : actions) {
-        if (currentState)
-            currentState->axisMoved(action, value, controller, axis);
-    }
+    dispatchActions([&](GameState& state, const std::wstring& action) {
+        state.axisMoved(action, value, controller, axis);
+    });
 }
 
 void SDL2_0Application::warpMouse(const TwoFloats& position) {

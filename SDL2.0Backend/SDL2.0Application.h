@@ -112,22 +112,17 @@ private:
     void handleKeyUp(const SDL_KeyboardEvent& event);
     void handleButton(const SDL_ControllerButtonEvent& event, bool pressed);
     void handleAxis(const SDL_ControllerAxisEvent& event);
-    // Calls the handler once per action in actions, or once with "" when
-    // there is none, each time on the state current at that moment.
-    void dispatchActions(bool pressed, const std::wstring& inputName, int modifierCode);
+    // Calls handle(state, action) once per action in actions, or once with ""
+    // when there is none, each time on the state current at that moment.
+    template <typename Handler>
+    void dispatchActions(Handler handle);
+    void dispatchPress(bool pressed, const std::wstring& inputName, int modifierCode);
     TwoFloats scaleMouse(int x, int y) const;
 
     bool initialiseSDL();
     void setGLAttributes();
     void openHaptics();
     void startAudio();
-
-    // What a key's press was delivered to, so that its release reaches the
-    // same actions even when the modifiers changed in between.
-    struct PressedKey {
-        std::wstring inputName;
-        std::vector<std::wstring> actions;
-    };
 
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
@@ -163,6 +158,9 @@ private:
     bool helpRequested = false;
     bool vsync = true;
     bool doubleBuffer = true;
-    std::map<SDL_Keycode, PressedKey> pressedKeys;
+    // The actions each held key's press was delivered to, so that its
+    // release reaches the same actions even when the modifiers changed in
+    // between.
+    std::map<SDL_Keycode, std::vector<std::wstring>> pressedKeys;
     std::function<std::uint32_t()> tickSource;
 };

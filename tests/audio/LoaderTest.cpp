@@ -1,9 +1,9 @@
 #include "helper/Platform.h"
 #include "sound/VorbisfileLoader.h"
 #include "sound/stb_vorbis/StbVorbisLoader.h"
-#include "tests/audio/LogCapture.h"
 #include "tests/audio/OggTestFiles.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestLog.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -352,7 +352,7 @@ TEST_P(LoaderTest, AFileThatIsNoSoundGivesAnEmptyLoaderAndALogLine) {
     bool vorbisfileKind = GetParam().creator == &vorbisfileLoaderCreator;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        LogWatch log;
         auto loader = load(write(c.name, c.bytes));
         ASSERT_TRUE(loader);
         EXPECT_EQ(loader->getLength(), 0);
@@ -374,7 +374,7 @@ TEST_P(LoaderTest, AFileThatIsNoSoundGivesAnEmptyLoaderAndALogLine) {
         }
     }
 
-    LogCapture log;
+    LogWatch log;
     auto missing = load(folder + "/missing.ogg");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->getLength(), 0);

@@ -1,16 +1,7 @@
 #pragma once
 
-#include <string>
+#include "tests/common/TestLog.h"
 
-// Switches the debug log on and hands back what was logged since it was
-// made, as UTF-8.
-class LogCapture {
-public:
-    LogCapture();
-    std::string text() const;
-    // How many times the text occurs in what was logged.
-    int count(const std::string& needle) const;
-
-private:
-    std::size_t start = 0;
-};
+// The image tests still read the log through this name; new tests use
+// LogWatch from tests/common/TestLog.h.
+using LogCapture = LogWatch;

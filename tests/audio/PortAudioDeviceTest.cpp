@@ -1,8 +1,8 @@
 #include "sound/PortAudioDevice.h"
 #include "helper/Platform.h"
-#include "tests/audio/LogCapture.h"
 #include "tests/audio/TestSounders.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestLog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,7 +89,7 @@ TEST(PortAudioDevice, ChoosesTheHostApiByItsExactName) {
     for (const Case& c : cases) {
         std::string name = Platform::wideToUtf8(c.name);
         SCOPED_TRACE(name);
-        LogCapture log;
+        LogWatch log;
         device.setAPI(c.name);
         EXPECT_EQ(device.getAPIName(), c.displayName);
         EXPECT_EQ(log.count("PortAudioDevice: API set to " + Platform::wideToUtf8(c.displayName) +
@@ -100,7 +100,7 @@ TEST(PortAudioDevice, ChoosesTheHostApiByItsExactName) {
 }
 
 TEST(PortAudioDevice, StartsWithDirectSoundWhichLinuxLacks) {
-    LogCapture log;
+    LogWatch log;
     PortAudioDevice device;
     EXPECT_EQ(device.getAPIName(), L"Windows DirectSound");
     EXPECT_EQ(log.count("PortAudioDevice: API set to Windows DirectSound"), 1);
@@ -108,7 +108,7 @@ TEST(PortAudioDevice, StartsWithDirectSoundWhichLinuxLacks) {
         << log.text();
     EXPECT_TRUE(device.getOutputDeviceNames().empty());
     // The API is not there: start fails without a further line.
-    LogCapture startLog;
+    LogWatch startLog;
     EXPECT_FALSE(device.start());
     EXPECT_EQ(startLog.text(), "");
     EXPECT_EQ(device.getNumInputChannels(), 0);
@@ -120,7 +120,7 @@ TEST(PortAudioDevice, ListsTheDevicesOfTheChosenApi) {
     PortAudioDevice device;
     if (!hasNullAlsa(device))
         GTEST_SKIP() << "ALSA offers no device here";
-    LogCapture log;
+    LogWatch log;
     device.setAPI(L"ALSA");
     const std::vector<std::wstring>& outputs = device.getOutputDeviceNames();
     auto found = std::find(outputs.begin(), outputs.end(), L"default");
@@ -148,7 +148,7 @@ TEST(PortAudioDevice, ARealStreamCallsBackUntilStopped) {
     RecordingCallback second;
     device.setCallback(&first);
 
-    LogCapture log;
+    LogWatch log;
     ASSERT_TRUE(device.start());
     EXPECT_EQ(log.count("PortAudioDevice: Using ALSA API.\r\n"), 1) << log.text();
     EXPECT_EQ(log.count("PortAudioDevice: Input device index = "), 1);
@@ -193,7 +193,7 @@ TEST(PortAudioDevice, UnknownDeviceNamesOpenTheDefaultDevice) {
     for (const wchar_t* name : names) {
         SCOPED_TRACE(Platform::wideToUtf8(name));
         device.setDevices(L"Default", name);
-        LogCapture log;
+        LogWatch log;
         ASSERT_TRUE(device.start());
         device.stop();
         std::string text = log.text();
@@ -214,13 +214,13 @@ TEST(PortAudioDevice, AStreamThatCannotOpenIsLoggedWithPortAudiosReason) {
     device.setCallback(&callback);
     // OSS is there, with no device: no default output to open.
     {
-        LogCapture apiLog;
+        LogWatch apiLog;
         device.setAPI(L"OSS");
         if (apiLog.count("Devices for OSS API follow") != 1 ||
             !device.getOutputDeviceNames().empty())
             GTEST_SKIP() << "OSS is not an empty API here";
     }
-    LogCapture log;
+    LogWatch log;
     EXPECT_FALSE(device.start());
     EXPECT_EQ(log.count("PortAudioDevice: Using OSS API."), 1) << log.text();
     EXPECT_EQ(log.count("PortAudioDevice Error: Could not open stream.\r\n"), 1) << log.text();

@@ -1,7 +1,7 @@
 #include "SDL2.0Backend/SDL2.0AudioDevice.h"
-#include "tests/audio/LogCapture.h"
 #include "tests/audio/TestSounders.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestLog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +45,7 @@ TEST_F(SDLAudioDeviceTest, RendersThroughTheSounderOnTheAudioThread) {
     startSDL("dummy");
     PatternSounder sounder;
     ForwardingCallback callback(sounder);
-    LogCapture log;
+    LogWatch log;
     {
         SDL2_0AudioDevice device;
         device.setCallback(&callback);
@@ -156,7 +156,7 @@ TEST_F(SDLAudioDeviceTest, AFailedStartIsLoggedCallsNothingAndCanBeRetried) {
 
     // SDL's audio part not running, then a disk file that cannot be made.
     {
-        LogCapture log;
+        LogWatch log;
         EXPECT_FALSE(device.start());
         EXPECT_EQ(log.count("SDL2.0AudioDevice: Could not open audio device:"), 1) << log.text();
     }
@@ -164,7 +164,7 @@ TEST_F(SDLAudioDeviceTest, AFailedStartIsLoggedCallsNothingAndCanBeRetried) {
     setenv("SDL_DISKAUDIOFILE", (folder + "/missing/out.raw").c_str(), 1);
     startSDL("disk");
     {
-        LogCapture log;
+        LogWatch log;
         EXPECT_FALSE(device.start());
         EXPECT_EQ(log.count("SDL2.0AudioDevice: Could not open audio device:"), 1) << log.text();
         EXPECT_EQ(log.count("Audio started"), 0);

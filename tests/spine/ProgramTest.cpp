@@ -4,157 +4,31 @@
 // window shows.
 
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string programPath() {
-    const char* binary = std::getenv("SELVAR_BINARY_DIR");
-    return std::string(binary ? binary : ".") + "/Selvar";
+// In the sanitizer build the program's own exit leak check is off: Mesa
+// unloads its software driver before the check runs, so the driver's few
+// blocks kept until exit lose the stacks that the suppressions name. The
+// application tests run the same start-up and shut-down in their own
+// process with the check on.
+std::vector<std::string> withoutExitLeakCheck(std::vector<std::string> environment = {}) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    environment.insert(environment.begin(), std::string("ASAN_OPTIONS=") +
+                                                (sanitizer ? sanitizer : "") + ":detect_leaks=0");
+    return environment;
 }
-
-// Output of a shell command.
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// One run of the program in its own home.
-class Program {
-public:
-    explicit Program(const std::string& hint) : home(TestFiles::makeTempFolder(hint)) {}
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)
-            TestFiles::removeTree(home);
-    }
-
-    std::string configFolder() const { return home + "/.config/Selvar"; }
-
-    void start(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {}) {
-        std::string program = programPath();
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // In the sanitizer build the program's own exit leak check is
-            // off: Mesa unloads its software driver before the check runs,
-            // so the driver's few blocks kept until exit lose the stacks that
-            // the suppressions name. The application tests run the same
-            // start-up and shut-down in their own process with the check on.
-            const char* sanitizer = std::getenv("ASAN_OPTIONS");
-            std::string options = sanitizer ? sanitizer : "";
-            setenv("ASAN_OPTIONS", (options + ":detect_leaks=0").c_str(), 1);
-            for (const std::string& entry : environment)
-                putenv(const_cast<char*>(entry.c_str()));
-            int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                close(out);
-            }
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-
-    // The exit code, or -1 when the program did not end in time.
-    int wait(int seconds = 120) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-
-    // The debug log, its line ends as the program reads them.
-    std::string log() const {
-        for (const std::string& name : TestFiles::listFolder(home)) {
-            if (name.rfind("BramoDebugFile-", 0) == 0) {
-                std::string text = TestFiles::readBytes(home + "/" + name);
-                std::string plain;
-                for (char c : text) {
-                    if (c != '\r')
-                        plain += c;
-                }
-                return plain;
-            }
-        }
-        return std::string();
-    }
-
-    bool waitForLog(const std::string& message, int seconds = 120) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (log().find(message) != std::string::npos)
-                return true;
-            if (!running())
-                return log().find(message) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // The program's window, found by its process. The window may be made a
-    // little after the log says so (the X server is shared with other tests
-    // running in parallel), so the search is tried for a while.
-    std::string window() const {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string id = capture("xdotool search --all --pid " + std::to_string(pid) +
-                                     " --name '^Selvar$'");
-            std::istringstream in(id);
-            std::string first;
-            in >> first;
-            if (!first.empty() || pid <= 0)
-                return first;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return std::string();
-    }
-
-    void key(const std::string& name) const {
-        std::string id = window();
-        if (!id.empty())
-            capture("xdotool key --window " + id + " " + name);
-    }
-
-    std::string home;
-    pid_t pid = 0;
-};
 
 bool inOrder(const std::string& text, const std::vector<std::string>& messages) {
     std::size_t at = 0;
@@ -189,8 +63,8 @@ const char* const keyBindingFile = "\xEF\xBB\xBF"
                                    "Action z\r\n";
 
 TEST(Program, HelpPrintsTheUsageAndEndsWithoutAWindow) {
-    Program program("help");
-    program.start({"--help", "--debug"});
+    TestProgram program("help");
+    program.start({"--help", "--debug"}, withoutExitLeakCheck());
     ASSERT_EQ(0, program.wait());
     std::string usage = TestFiles::readBytes(program.home + "/stdout.txt");
     EXPECT_EQ(0u,
@@ -213,21 +87,22 @@ TEST(Program, HelpPrintsTheUsageAndEndsWithoutAWindow) {
 }
 
 TEST(Program, WindowedRunLoadsShowsTheGameAndEndsOnEscape) {
-    Program program("window");
-    program.start({"--window", "--width", "640", "--height", "360", "--debug"});
+    TestProgram program("window");
+    program.start({"--window", "--width", "640", "--height", "360", "--debug"},
+                  withoutExitLeakCheck());
     ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
         << program.log();
     std::string window = program.window();
     ASSERT_FALSE(window.empty());
-    std::string geometry = capture("xdotool getwindowgeometry " + window);
+    std::string geometry = commandOutput("xdotool getwindowgeometry " + window);
     EXPECT_NE(std::string::npos, geometry.find("Geometry: 640x360")) << geometry;
 
     // The game's first screen draws into the window: it holds more than one
     // colour.
     std::string colours;
     for (int i = 0; i < 100; ++i) {
-        colours =
-            capture("import -window " + window + " png:- 2>/dev/null | identify -format %k -");
+        colours = commandOutput("import -window " + window +
+                                " png:- 2>/dev/null | identify -format %k -");
         if (std::atoi(colours.c_str()) > 1)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -271,12 +146,13 @@ TEST(Program, WindowedRunLoadsShowsTheGameAndEndsOnEscape) {
 }
 
 TEST(Program, QuitRequestEndsARunWithoutAudioAndWithABadSavedWidth) {
-    Program program("quit");
+    TestProgram program("quit");
     // A saved width of 0, as a hand-edited options file may hold.
     ASSERT_EQ(0, mkdir((program.home + "/.config").c_str(), 0755));
     ASSERT_EQ(0, mkdir(program.configFolder().c_str(), 0755));
     TestFiles::writeBytes(program.configFolder() + "/config.txt", "\xEF\xBB\xBF-w 0\r\n-h 200\r\n");
-    program.start({"--window", "--debug"}, {"SDL_AUDIODRIVER=no-such-driver"});
+    program.start({"--window", "--debug"},
+                  withoutExitLeakCheck({"SDL_AUDIODRIVER=no-such-driver"}));
     ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
         << program.log();
     // SDL turns the termination signal into a quit request.

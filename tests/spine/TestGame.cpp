@@ -4,7 +4,6 @@
 #include "application/GlobalData.h"
 #include "application/KeyManager.h"
 #include "application/LoadList.h"
-#include "helper/DebugLog.h"
 #include "helper/UTF8File.h"
 #include "src/AppSettings.h"
 #include "tests/common/TestFiles.h"
@@ -73,16 +72,8 @@ void clearUserFolder() {
         TestFiles::removeTree(std::string(config) + "/Selvar");
 }
 
-LogCapture::LogCapture() {
-    DebugLog* log = DebugLog::getInstance();
-    log->setEnabled(true);
-    path = log->getFilePath().getUTF8Path();
-    start = TestFiles::readBytes(path).size();
-}
-
 std::string LogCapture::text() const {
-    std::string all = TestFiles::readBytes(path);
-    std::string added = start < all.size() ? all.substr(start) : std::string();
+    std::string added = watch.text();
     // Lines end CR LF on disk; the messages are compared with LF alone.
     added.erase(std::remove(added.begin(), added.end(), '\r'), added.end());
     return added;

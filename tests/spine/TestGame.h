@@ -7,9 +7,10 @@
 // What they do is set through TestGame::config before an application is made.
 
 #include "application/GameState.h"
-#include "drawing/Drawer.h"
 #include "helper/TwoFloats.h"
 #include "sound/Sounder.h"
+#include "tests/common/NullDrawer.h"
+#include "tests/common/TestLog.h"
 
 #include <atomic>
 #include <functional>
@@ -62,10 +63,9 @@ void reset();
 // test's home, so that every application starts as on a first run.
 void clearUserFolder();
 
-// The text the debug log receives from now on.
+// The text the debug log receives from now on, its line ends LF alone.
 class LogCapture {
 public:
-    LogCapture();
     std::string text() const;
     bool contains(const std::string& message) const;
     // Positions of the messages in the log, in the order given; false when
@@ -73,8 +73,7 @@ public:
     bool inOrder(const std::vector<std::string>& messages) const;
 
 private:
-    std::string path;
-    std::size_t start = 0;
+    LogWatch watch;
 };
 
 struct FillRect {
@@ -85,75 +84,26 @@ struct FillRect {
 };
 
 // Records what reaches it; frees the pixel buffers it is handed.
-class RecordingDrawer : public Drawer {
+class RecordingDrawer : public NullDrawer {
 public:
     RecordingDrawer();
     ~RecordingDrawer() override;
 
     void initialise(int windowWidth, int windowHeight, const AppSettings& settings) override;
-    void reservedHook(std::uint32_t) override {}
     void loadSingleImage(unsigned char* pixels, int width, int height,
                          const std::wstring& name) override;
     void loadTextureAtlas(unsigned char* pixels, int width, int height,
                           TextureAtlas* atlas) override;
-    void releaseImage(const std::wstring&) override {}
     bool loadShader(const std::wstring& vertexSource, const std::wstring& fragmentSource,
                     const std::wstring& name) override;
-    void addUniform(const std::wstring&) override {}
-    void releaseShader(const std::wstring&) override {}
     void loadFont(const std::wstring& fontFileName, float size,
                   const std::wstring& fontName) override;
-    void releaseFont(const std::wstring&) override {}
     void beginFrame() override;
     void endFrame() override;
-    void setClearEachFrame(bool) override {}
-    void readScreen(std::vector<unsigned char>&) override {}
-    void setShader(const std::wstring&) override {}
-    void setUniform(const std::wstring&, float) override {}
-    void setBlendMode(int) override {}
-    void addCustomBlendMode(int, BlendMode*) override {}
-    void drawImage(const std::wstring&, const TwoFloats&, const TwoFloats&, const Colour&,
-                   float) override {}
-    void drawImageRotated(const std::wstring&, const TwoFloats&, float, const TwoFloats&,
-                          const TwoFloats&, const Colour&, float) override {}
-    void drawSubImage(const std::wstring&, const TwoFloats&, const TwoFloats&, const TwoFloats&,
-                      const TwoFloats&, const Colour&, float) override {}
-    void drawTiledImage(const std::wstring&, const TwoFloats&, const TwoFloats&, const TwoFloats&,
-                        const TwoFloats&, const Colour&, float) override {}
-    void drawTextCached(const std::wstring&, const std::wstring&, TextLayout&, const TwoFloats&,
-                        float, int, float, const Colour&, float) override {}
-    void drawText(const std::wstring&, const std::wstring&, const TwoFloats&, float, int, float,
-                  const Colour&, float) override {}
-    void drawLine(const std::wstring&, const TwoFloats&, const TwoFloats&, const Colour&,
-                  float) override {}
-    void drawConnectedLines(const std::wstring&, const std::vector<TwoFloats>&,
-                            const std::vector<float>&, const std::vector<Colour>&,
-                            const std::vector<float>&) override {}
     void fillRect(const TwoFloats& position, const TwoFloats& size, const Colour& colour,
                   float alpha) override;
-    void fillGradientRect(const TwoFloats&, const TwoFloats&, const Colour&, const Colour&, float,
-                          float) override {}
-    void batchImage(const std::wstring&, const TwoFloats&, const TwoFloats&, const Colour&,
-                    float) override {}
-    void batchConnectedLines(const std::wstring&, const std::vector<TwoFloats>&,
-                             const std::vector<float>&, const std::vector<Colour>&,
-                             const std::vector<float>&) override {}
-    void batchImageQuad(const std::wstring&, const TwoFloats[4], const Colour&, float) override {}
-    void drawBatch() override {}
-    void clearBatch() override {}
-    int getBatchTriangleCount() override { return 0; }
-    void translate(const TwoFloats&) override {}
-    void scale(const TwoFloats&) override {}
-    void rotate(float, const TwoFloats&) override {}
-    void setSubViewport(const TwoFloats&, const TwoFloats&) override {}
-    void resetViewport() override {}
-    void beginFrameBuffer() override {}
-    void endFrameBuffer() override {}
-    std::wstring getFrameBufferImageName() override { return L"-frame-buffer-image-"; }
-    bool canSupport(int) override { return false; }
     const TwoFloats& getDrawingAreaSize() override { return area; }
     const TwoFloats& getWindowSize() override { return window; }
-    const ImageInfo* getImageInfo(const std::wstring&) override { return nullptr; }
 
     void setSizes(const TwoFloats& windowSize, const TwoFloats& areaSize) {
         window = windowSize;
