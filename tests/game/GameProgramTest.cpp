@@ -261,12 +261,16 @@ public:
     // Bytes of sound written so far.
     long audioBytes() const { return static_cast<long>(TestFiles::readBytes(audioFile()).size()); }
 
-    // The loudest sample in the sound written from byte offset on.
-    float peakFrom(long offset) const {
+    // The loudest sample in the sound written from byte offset on, up to
+    // byte offset end (or to the end of what is written).
+    float peakFrom(long offset, long end = -1) const {
         std::string bytes = TestFiles::readBytes(audioFile());
+        std::size_t last = bytes.size();
+        if (end >= 0)
+            last = std::min(last, static_cast<std::size_t>(end));
         float peak = 0.0f;
-        for (std::size_t at = static_cast<std::size_t>(offset) & ~std::size_t(3);
-             at + 4 <= bytes.size(); at += 4) {
+        for (std::size_t at = static_cast<std::size_t>(offset) & ~std::size_t(3); at + 4 <= last;
+             at += 4) {
             float sample;
             std::memcpy(&sample, bytes.data() + at, 4);
             if (std::isfinite(sample))
@@ -366,17 +370,22 @@ TEST(GameProgram, TitleBothModesSoundAndAQuietExit) {
     };
     EXPECT_TRUE(fadedIn(game.waitForPicture("title-last", fadedIn)));
     sleepFor(500);
+    const long quitPressed = game.audioBytes();
     game.press("Escape");
     EXPECT_EQ(game.wait(60), 0) << TestFiles::readBytes(game.home + "/output.txt");
     std::string log = game.log();
     EXPECT_NE(log.find("SDL2.0Main: Quitting."), std::string::npos);
-    // The music faded out with the screen: the last of the sound is all but
-    // silent. (On a busy machine the audio thread can fall a little behind
-    // the screen's fade, so the fade's long, quiet tail may not be quite
-    // over when the program ends.)
+    // The music faded out with the screen: the last of the sound is at
+    // least 26 dB below the music of the second before the key. (On a busy
+    // machine the audio thread can fall a little behind the screen's fade,
+    // so the fade's long, quiet tail may not be quite over when the program
+    // ends; on a quiet one the end is silent.)
     long end = game.audioBytes();
     ASSERT_GT(end, 8192L * 8);
-    EXPECT_LT(game.peakFrom(end - 8192L * 8), 0.005f);
+    ASSERT_GT(quitPressed, 44100L * 8);
+    const float music = game.peakFrom(quitPressed - 44100L * 8, quitPressed);
+    EXPECT_GT(music, 0.01f);
+    EXPECT_LT(game.peakFrom(end - 8192L * 8), music * 0.05f);
     // The states came in the order the keys asked for.
     std::size_t first = log.find(titleCreated);
     std::size_t second = log.find(playCreated, first);
