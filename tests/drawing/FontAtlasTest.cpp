@@ -1,7 +1,7 @@
 #include "drawing/FontFileFinder.h"
 #include "drawing/FreetypeFontAtlas.h"
 #include "tests/common/TestFiles.h"
-#include "tests/drawing/LogCapture.h"
+#include "tests/common/TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +153,7 @@ TEST(FreetypeFontAtlas, FilesThatAreNoFontGiveAnEmptyAtlas) {
     for (const Case& c :
          {Case{notAFont, " is of an unknown format."},
           Case{folder + "/Missing.ttf", "FreetypeFontAtlas: Error loading font face: "}}) {
-        LogCapture log;
+        LogWatch log;
         GlyphMap glyphs;
         std::wstring widePath(c.path.begin(), c.path.end());
         AtlasPointer atlas(new FreetypeFontAtlas(FilePath(widePath), 20.0f, &glyphs, L"Bad"));

@@ -2,8 +2,8 @@
 
 #include "drawing/FontFileFinder.h"
 #include "drawing/GLESDrawer.h"
+#include "tests/common/TestLog.h"
 #include "tests/drawing/GLTestSupport.h"
-#include "tests/drawing/LogCapture.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(GLESDrawerTest, SupportIsAnsweredAndLogged) {
-    LogCapture log;
+    LogWatch log;
     ASSERT_TRUE(open(1280, 1024));
     EXPECT_TRUE(GLESDrawer::isSupported());
     EXPECT_TRUE(log.contains("GLESDrawer: KeepRatio; setting viewport to: 0x152 : 1280x720"));
@@ -51,7 +51,7 @@ TEST_F(GLESDrawerTest, SupportIsAnsweredAndLogged) {
     EXPECT_TRUE(log.contains("GLESDrawer: Frame buffer initialised."));
     EXPECT_TRUE(log.contains("GLESDrawer: Single image -default-line- loaded."));
 
-    LogCapture answers;
+    LogWatch answers;
     EXPECT_TRUE(d().canSupport(Drawer::Shaders));
     EXPECT_TRUE(d().canSupport(Drawer::FrameBuffer));
     EXPECT_TRUE(d().canSupport(Drawer::VertexArrayObjects));
@@ -113,7 +113,7 @@ TEST_F(GLESDrawerTest, AShaderThatDoesNotBuildIsRefusedAndNotKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        LogWatch log;
         EXPECT_FALSE(d().loadShader(c.vertex, c.fragment, L"broken"));
         EXPECT_TRUE(log.contains(c.log)) << log.text();
         EXPECT_TRUE(log.contains("Shader program infolog for broken"));
@@ -136,7 +136,7 @@ TEST_F(GLESDrawerTest, AShaderThatDoesNotBuildIsRefusedAndNotKept) {
 // built-in program's; it must get the matrices at its own.
 TEST_F(GLESDrawerTest, ALoadedShaderGetsItsOwnMatricesAndUniforms) {
     ASSERT_TRUE(open());
-    LogCapture log;
+    LogWatch log;
     ASSERT_TRUE(d().loadShader(goodVertex, goodFragment, L"plain"));
     EXPECT_TRUE(log.contains("GLESDrawer: Shader plain loaded."));
     // A repeated name keeps the first program and makes nothing.
@@ -218,7 +218,7 @@ TEST_F(GLESDrawerTest, BlendModesArePremultiplied) {
     d().setBlendMode(5);
     EXPECT_EQ(first.applied, 1);
     EXPECT_EQ(second.applied, 0);
-    LogCapture log;
+    LogWatch log;
     d().setBlendMode(9);
     EXPECT_TRUE(log.contains("GLESDrawer: Could not find custom blend mode: 9"));
     d().setBlendMode(0);
@@ -228,7 +228,7 @@ TEST_F(GLESDrawerTest, GlyphsAndTheFrameBufferImageCannotBeReleasedAsImages) {
     ASSERT_TRUE(open());
     d().loadFont(testFontFile, 40.0f, L"Small");
     ASSERT_NE(d().getImageInfo(L"SmallA"), nullptr);
-    LogCapture log;
+    LogWatch log;
     d().releaseImage(L"SmallA");
     d().releaseImage(L"-frame-buffer-image-");
     d().releaseImage(L"never loaded");
@@ -248,7 +248,7 @@ TEST_F(GLESDrawerTest, ASecondFontUnderANameInUseIsRefused) {
     ASSERT_TRUE(open());
     d().loadFont(testFontFile, 72.0f, L"Title");
     const ImageInfo first = *d().getImageInfo(L"TitleA");
-    LogCapture log;
+    LogWatch log;
     d().loadFont(testFontFile, 20.0f, L"Title");
     EXPECT_TRUE(log.contains("GLESDrawer: Font Title is already loaded; the first is kept."));
     EXPECT_FALSE(log.contains("FreetypeFontAtlas: Initialising atlas"));
@@ -293,7 +293,7 @@ struct EmptyAtlas : TextureAtlas {};
 
 TEST_F(GLESDrawerTest, BadInputIsLoggedAndMakesOrDrawsNothing) {
     ASSERT_TRUE(open());
-    LogCapture log;
+    LogWatch log;
     d().loadSingleImage(nullptr, 4, 4, L"null");
     d().loadSingleImage(solidPixels(1, 1, 255, 255, 255, 255), 0, 4, L"narrow");
     d().loadSingleImage(solidPixels(1, 1, 255, 255, 255, 255), 4, -2, L"flat");
@@ -529,7 +529,7 @@ TEST_F(GLESDrawerTest, GlyphsOverflowIntoANewAtlasPicture) {
     d().loadFont(testFontFile, 72.0f, L"Many");
     const std::vector<wchar_t> extra = extraCharacters();
     ASSERT_GT(extra.size(), 100u);
-    LogCapture log;
+    LogWatch log;
     wchar_t overflowing = 0;
     d().beginFrame();
     for (wchar_t c : extra) {

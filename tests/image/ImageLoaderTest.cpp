@@ -1,7 +1,7 @@
 #include "drawing/stb_image/Stb_imageLoader.h"
 #include "helper/Platform.h"
-#include "tests/audio/LogCapture.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestLog.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -174,7 +174,7 @@ TEST(Stb_imageLoader, ABrokenPictureGivesNoPixelsAndALogLine) {
     };
     for (const std::string& file : broken) {
         SCOPED_TRACE(file.size());
-        LogCapture log;
+        LogWatch log;
         ImageData image = fromMemory(file);
         EXPECT_EQ(image.pixels, nullptr);
         EXPECT_EQ(image.width, 0);
@@ -187,7 +187,7 @@ TEST(Stb_imageLoader, ABrokenPictureGivesNoPixelsAndALogLine) {
     TestFiles::writeBytes(folder + "/text.png", "no picture");
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        LogCapture log;
+        LogWatch log;
         ImageData image = Stb_imageLoader().load(Platform::utf8ToWide(path.data(), path.size()));
         EXPECT_EQ(image.pixels, nullptr);
         EXPECT_EQ(image.width, 0);

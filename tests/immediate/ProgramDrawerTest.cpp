@@ -3,143 +3,17 @@
 // GLImmediateDrawer", and chosen for the player where the shader drawer is
 // missing. Checked through the debug log and what the window shows.
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string programPath() {
-    const char* binary = std::getenv("SELVAR_BINARY_DIR");
-    return std::string(binary ? binary : ".") + "/Selvar";
-}
-
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// One run of the program in a home of its own.
-class Program {
-public:
-    explicit Program(const std::string& hint) : home(TestFiles::makeTempFolder(hint)) {}
-    ~Program() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (std::getenv("SELVAR_KEEP_TEST_HOME") == nullptr)
-            TestFiles::removeTree(home);
-    }
-
-    void start(const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {}) {
-        const std::string program = programPath();
-        pid = fork();
-        if (pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            // No session bus: SDL's attempt to reach one only leaks.
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-            for (const std::string& entry : environment)
-                putenv(const_cast<char*>(entry.c_str()));
-            const int out =
-                open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-                close(out);
-            }
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-    }
-
-    bool running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-
-    // The exit code, or -1 when the program did not end in time.
-    int wait(int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    std::string log() const {
-        for (const std::string& name : TestFiles::listFolder(home)) {
-            if (name.rfind("BramoDebugFile-", 0) == 0) {
-                std::string plain;
-                for (char c : TestFiles::readBytes(home + "/" + name))
-                    if (c != '\r')
-                        plain += c;
-                return plain;
-            }
-        }
-        return std::string();
-    }
-
-    bool waitForLog(const std::string& message, int seconds = 180) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (log().find(message) != std::string::npos)
-                return true;
-            if (!running())
-                return log().find(message) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // The program's window, found by its process (a busy display may take
-    // a while to answer).
-    std::string window() const {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            std::istringstream in(capture("xdotool search --all --pid " + std::to_string(pid) +
-                                          " --name '^Selvar$'"));
-            std::string first;
-            if (in >> first)
-                return first;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return std::string();
-    }
-
-    void key(const std::string& name) const {
-        const std::string id = window();
-        if (!id.empty())
-            capture("xdotool key --window " + id + " " + name);
-    }
-
-    std::string home;
-    pid_t pid = 0;
-};
 
 // The window's pixels as 8-bit RGB, rows from the top.
 struct Shot {
@@ -148,7 +22,7 @@ struct Shot {
     std::string rgb;
 
     bool take(const std::string& window, int w, int h) {
-        rgb = capture("import -window " + window + " -depth 8 rgb:- 2>/dev/null");
+        rgb = commandOutput("import -window " + window + " -depth 8 rgb:- 2>/dev/null");
         width = w;
         height = h;
         return rgb.size() == static_cast<std::size_t>(w) * h * 3;
@@ -219,16 +93,16 @@ struct TitleMeasure {
 // The title screen as the fixed-function drawer draws it: white ground with
 // coloured creatures, the title in black across the top, the three choices
 // below; the screenshot is kept in the test's home for inspection.
-void expectTitleScreenShown(Program& program, const std::string& shotName) {
+void expectTitleScreenShown(TestProgram& program, const std::string& shotName) {
     const std::string window = program.window();
     ASSERT_FALSE(window.empty());
-    capture("xdotool windowmove " + window + " 0 0");
+    commandOutput("xdotool windowmove " + window + " 0 0");
     Shot shot;
     TitleMeasure measure;
     // The loading screen fades into the title. The window is raised before
     // each look: other tests' windows on the same display may cover it.
     for (int attempt = 0; attempt < 150; ++attempt) {
-        capture("xdotool windowraise " + window);
+        commandOutput("xdotool windowraise " + window);
         if (shot.take(window, windowWidth, windowHeight)) {
             measure = TitleMeasure(shot);
             if (measure.complete())
@@ -236,7 +110,8 @@ void expectTitleScreenShown(Program& program, const std::string& shotName) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    capture("import -window " + window + " " + program.home + "/" + shotName + " 2>/dev/null");
+    commandOutput("import -window " + window + " " + program.home + "/" + shotName +
+                  " 2>/dev/null");
     EXPECT_GT(measure.titleInk, 750) << "the title's letters";
     EXPECT_GT(measure.white, windowWidth * windowHeight / 4) << "the white ground";
     EXPECT_GT(measure.timeAttackInk, 500);
@@ -245,7 +120,7 @@ void expectTitleScreenShown(Program& program, const std::string& shotName) {
     EXPECT_GT(measure.coloured, 200) << "the creatures";
 }
 
-void quitWithEscape(Program& program) {
+void quitWithEscape(TestProgram& program) {
     int code = -1;
     for (int attempt = 0; attempt < 60 && code < 0; ++attempt) {
         program.key("Escape");
@@ -268,7 +143,9 @@ const std::vector<std::string> windowed = {"--window", "--width", "640",
 } // namespace
 
 TEST(ProgramOnImmediateDrawer, DrawerOptionGivesTheFixedFunctionDrawer) {
-    Program program("immediate");
+    TestProgram program("immediate");
+    // quitWithEscape looks for the sanitizers' reports in stdout.txt.
+    program.captureStderr = true;
     std::vector<std::string> arguments = windowed;
     arguments.push_back("--drawer");
     arguments.push_back("GLImmediateDrawer");
@@ -291,7 +168,9 @@ TEST(ProgramOnImmediateDrawer, DrawerOptionGivesTheFixedFunctionDrawer) {
 // Where the context lacks what the shader drawer needs (vertex array
 // objects, OpenGL 3.2 with GLSL 1.50), the player gets this drawer.
 TEST(ProgramOnImmediateDrawer, MissingShaderDrawerFallsBackToTheFixedFunctionDrawer) {
-    Program program("fallback");
+    TestProgram program("fallback");
+    // quitWithEscape looks for the sanitizers' reports in stdout.txt.
+    program.captureStderr = true;
     program.start(windowed, {"MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_array_object",
                              "MESA_GL_VERSION_OVERRIDE=2.1", "MESA_GLSL_VERSION_OVERRIDE=120"});
     ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
