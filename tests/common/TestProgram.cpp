@@ -12,14 +12,10 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
 std::string programPath() {
     const char* binary = std::getenv("SELVAR_BINARY_DIR");
     return std::string(binary ? binary : ".") + "/Selvar";
 }
-
-} // namespace
 
 std::string commandOutput(const std::string& command) {
     std::string out;

@@ -7,6 +7,9 @@
 // What a shell command printed on its standard output.
 std::string commandOutput(const std::string& command);
 
+// The Selvar program the tests run: SELVAR_BINARY_DIR/Selvar.
+std::string programPath();
+
 // One run of the Selvar program (from SELVAR_BINARY_DIR) under the test's X
 // display, in a temporary home of its own that goes with the object (kept
 // when SELVAR_KEEP_TEST_HOME is set). A program still running then is

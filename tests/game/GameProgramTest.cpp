@@ -4,6 +4,7 @@
 // the sound SDL's disk audio driver writes.
 
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +31,8 @@ void sleepFor(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::string programPath() {
-    const char* binary = std::getenv("SELVAR_BINARY_DIR");
-    return std::string(binary ? binary : ".") + "/Selvar";
-}
-
 int run(const std::string& command) {
     return std::system(command.c_str());
-}
-
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        std::size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // An X server with one 1280 x 720 screen, on a display number it picks
@@ -209,7 +193,7 @@ public:
     }
 
     std::string xdotool(const std::string& arguments) const {
-        return capture("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
+        return commandOutput("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
     }
 
     // Focuses the window and presses the key as a real (XTEST) key press.
