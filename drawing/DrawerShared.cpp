@@ -113,6 +113,69 @@ void logInfoLog(std::uint32_t object, bool isProgram) {
     DEBUG_LOG(wide);
 }
 
+ProgramBuild buildProgram(const wchar_t* drawer, const char* vertexSource,
+                          const char* fragmentSource, const std::wstring& name,
+                          const char* const* attributes, int attributeCount, bool infoLogs) {
+    ProgramBuild build;
+    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
+    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vertexShader, 1, &vertexSource, nullptr);
+    glShaderSource(fragmentShader, 1, &fragmentSource, nullptr);
+    glCompileShader(vertexShader);
+    glCompileShader(fragmentShader);
+
+    build.built = true;
+    GLint status = GL_FALSE;
+    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        if (drawer != nullptr)
+            DEBUG_LOG(drawer << L": loadShader(); Could not compile Vertex shader " << name);
+        build.built = false;
+    }
+    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        if (drawer != nullptr)
+            DEBUG_LOG(drawer << L": loadShader(); Could not compile Fragment shader " << name);
+        build.built = false;
+    }
+
+    build.program = glCreateProgram();
+    if (build.program == 0) {
+        if (drawer != nullptr)
+            DEBUG_LOG(drawer << L": Could not create shader program for shader " << name);
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        build.built = false;
+        return build;
+    }
+    glAttachShader(build.program, vertexShader);
+    glAttachShader(build.program, fragmentShader);
+    for (int i = 0; i < attributeCount; ++i)
+        glBindAttribLocation(build.program, static_cast<GLuint>(i), attributes[i]);
+    glLinkProgram(build.program);
+    glGetProgramiv(build.program, GL_LINK_STATUS, &status);
+    if (status == GL_FALSE) {
+        if (drawer != nullptr)
+            DEBUG_LOG(drawer << L": loadShader(); Could not link shader " << name);
+        build.built = false;
+    }
+
+    if (drawer != nullptr && infoLogs) {
+        DEBUG_LOG(L"Vertex shader infolog for " << name);
+        logInfoLog(vertexShader, false);
+        DEBUG_LOG(L"Fragment shader infolog for " << name);
+        logInfoLog(fragmentShader, false);
+        DEBUG_LOG(L"Shader program infolog for " << name);
+        logInfoLog(build.program, true);
+    }
+
+    // The program keeps what it needs of its shaders once linked; they go
+    // with it.
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    return build;
+}
+
 bool isGlyphTexture(const FontMap& fonts, std::uint32_t texture) {
     for (const auto& font : fonts) {
         const std::vector<std::uint32_t>& textures = font.second.textures;

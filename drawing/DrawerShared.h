@@ -50,6 +50,23 @@ void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int h
 // Writes a shader's or a program's info log to the debug log.
 void logInfoLog(std::uint32_t object, bool isProgram);
 
+// A program made from two sources: program 0 when no program object could
+// be made; built false when a shader did not compile or the program did not
+// link (the program is made all the same, for the caller to delete).
+struct ProgramBuild {
+    std::uint32_t program = 0;
+    bool built = false;
+};
+
+// Compiles the two sources and links them, binding attribute i of the list
+// to location i first. With a drawer's name every failure is logged, and
+// with infoLogs the three info logs too, under the program's name; without
+// one nothing is logged (the drawers' own programs).
+ProgramBuild buildProgram(const wchar_t* drawer, const char* vertexSource,
+                          const char* fragmentSource, const std::wstring& name,
+                          const char* const* attributes, int attributeCount,
+                          bool infoLogs = true);
+
 // Whether the texture is one of a font's atlas pictures.
 bool isGlyphTexture(const FontMap& fonts, std::uint32_t texture);
 

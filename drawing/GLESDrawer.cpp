@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -110,11 +111,14 @@ GLuint makeUnitSquareArray(GLuint* vertexArray, GLuint positionAttribute, GLuint
 
 void appendVertex(std::vector<float>& vertices, const TwoFloats& position, float u, float v,
                   const float colour[4]) {
-    vertices.push_back(position.x);
-    vertices.push_back(position.y);
-    vertices.push_back(u);
-    vertices.push_back(v);
-    vertices.insert(vertices.end(), colour, colour + 4);
+    const std::size_t at = vertices.size();
+    vertices.resize(at + 8);
+    float* vertex = &vertices[at];
+    vertex[0] = position.x;
+    vertex[1] = position.y;
+    vertex[2] = u;
+    vertex[3] = v;
+    std::memcpy(vertex + 4, colour, 4 * sizeof(float));
 }
 
 } // namespace
@@ -276,6 +280,12 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
     buildLineVertexArray();
     DEBUG_LOG(L"GLESDrawer: Connected line VAO initialised.");
     buildBatchVertexArray();
+    if (defaultShader != nullptr) {
+        // Without them every draw goes the built-in program's own way.
+        quadQueue.create();
+        buildBatchProgram();
+        boundVertexArray = 0;
+    }
 
     if (canSupport(FrameBuffer))
         buildFrameBufferImage();
@@ -347,6 +357,8 @@ void GLESDrawer::buildBatchVertexArray() {
     pointAttribute(positionAttribute, 2, 32, 0);
     pointAttribute(texCoordAttribute, 2, 32, 8);
     pointAttribute(colourAttribute, 4, 32, 16);
+    glGenBuffers(1, &batchIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer);
     glBindVertexArray(0);
     boundVertexArray = 0;
     batchVertices.clear();
@@ -406,6 +418,7 @@ void GLESDrawer::buildFrameBufferImage() {
 // Frames, transforms, viewports, blending
 
 void GLESDrawer::beginFrame() {
+    flushQueue();
     if (clearEachFrame)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     modelview.loadIdentity();
@@ -413,6 +426,7 @@ void GLESDrawer::beginFrame() {
 }
 
 void GLESDrawer::endFrame() {
+    flushQueue();
     boundTexture = 0;
     modelview.clear();
     for (auto it = textBatches.begin(); it != textBatches.end();) {
@@ -430,6 +444,7 @@ void GLESDrawer::setClearEachFrame(bool clear) {
 }
 
 void GLESDrawer::readScreen(std::vector<unsigned char>& rgb) {
+    flushQueue();
     const int width = static_cast<int>(windowSize.x);
     const int height = static_cast<int>(windowSize.y);
     glFinish();
@@ -439,6 +454,7 @@ void GLESDrawer::readScreen(std::vector<unsigned char>& rgb) {
 }
 
 void GLESDrawer::setBlendMode(int mode) {
+    flushQueue();
     // The premultiplied forms: colours arrive already multiplied by alpha.
     if (mode == 0) {
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -480,6 +496,7 @@ void GLESDrawer::rotate(float angle, const TwoFloats& centre) {
 }
 
 void GLESDrawer::setSubViewport(const TwoFloats& position, const TwoFloats& size) {
+    flushQueue();
     const float width = drawingAreaSize.x;
     const float height = drawingAreaSize.y;
     const int h = static_cast<int>(size.y / height * viewport.height);
@@ -494,6 +511,7 @@ void GLESDrawer::setSubViewport(const TwoFloats& position, const TwoFloats& size
 }
 
 void GLESDrawer::resetViewport() {
+    flushQueue();
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     projection.setOrthographic(0.0f, drawingAreaSize.x, drawingAreaSize.y, 0.0f);
@@ -501,6 +519,7 @@ void GLESDrawer::resetViewport() {
 }
 
 void GLESDrawer::beginFrameBuffer() {
+    flushQueue();
     if (frameBuffer == 0)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
@@ -515,6 +534,7 @@ void GLESDrawer::beginFrameBuffer() {
 }
 
 void GLESDrawer::endFrameBuffer() {
+    flushQueue();
     if (frameBuffer != 0)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     resetViewport();
@@ -537,6 +557,7 @@ const TwoFloats& GLESDrawer::getWindowSize() {
 
 bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring& fragmentSource,
                             const std::wstring& name) {
+    flushQueue();
     DEBUG_LOG(L"GLESDrawer: Loading shader " << name);
     if (shaders.find(name) != shaders.end()) {
         // The name already stands for a usable program, which is kept.
@@ -550,71 +571,24 @@ bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring
     }
 
     glUseProgram(0);
-    const std::string vertexText = utf8(vertexSource);
-    const std::string fragmentText = utf8(fragmentSource);
-    const char* vertexChars = vertexText.c_str();
-    const char* fragmentChars = fragmentText.c_str();
-
-    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(vertexShader, 1, &vertexChars, nullptr);
-    glShaderSource(fragmentShader, 1, &fragmentChars, nullptr);
-    glCompileShader(vertexShader);
-    glCompileShader(fragmentShader);
-
-    bool built = true;
-    GLint status = GL_FALSE;
-    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not compile Vertex shader " << name);
-        built = false;
-    }
-    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not compile Fragment shader " << name);
-        built = false;
-    }
-
+    programInUse = 0;
     auto restoreProgram = [this]() {
         if (!currentShaderName.empty())
-            glUseProgram(currentShader != nullptr ? currentShader->program : 0);
+            useProgram(currentShader != nullptr ? currentShader->program : 0);
     };
-
-    const GLuint program = glCreateProgram();
-    if (program == 0) {
-        DEBUG_LOG(L"GLESDrawer: Could not create shader program for shader " << name);
-        glDeleteShader(vertexShader);
-        glDeleteShader(fragmentShader);
+    const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour"};
+    const DrawerShared::ProgramBuild build =
+        DrawerShared::buildProgram(L"GLESDrawer", utf8(vertexSource).c_str(),
+                                   utf8(fragmentSource).c_str(), name, attributes, 3);
+    if (build.program == 0) {
         restoreProgram();
         return false;
     }
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glBindAttribLocation(program, 0, "tbkVertexPosition");
-    glBindAttribLocation(program, 1, "tbkBaseTexCoords");
-    glBindAttribLocation(program, 2, "tbkVertexColour");
     positionAttribute = 0;
     texCoordAttribute = 1;
     colourAttribute = 2;
-    glLinkProgram(program);
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLESDrawer: loadShader(); Could not link shader " << name);
-        built = false;
-    }
-
-    DEBUG_LOG(L"Vertex shader infolog for " << name);
-    printInfoLog(vertexShader, false);
-    DEBUG_LOG(L"Fragment shader infolog for " << name);
-    printInfoLog(fragmentShader, false);
-    DEBUG_LOG(L"Shader program infolog for " << name);
-    printInfoLog(program, true);
-
-    // The program keeps what it needs of its shaders once linked.
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-
-    if (!built) {
+    const GLuint program = build.program;
+    if (!build.built) {
         // A program that did not build would draw nothing: it is not kept,
         // and the caller hears of it.
         glDeleteProgram(program);
@@ -623,7 +597,7 @@ bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring
         return false;
     }
 
-    glUseProgram(program);
+    useProgram(program);
     ShaderInfo info;
     info.program = program;
     info.projectionLocation = glGetUniformLocation(program, "tbkProjectionMatrix");
@@ -632,7 +606,13 @@ bool GLESDrawer::loadShader(const std::wstring& vertexSource, const std::wstring
     info.baseTextureLocation = glGetUniformLocation(program, "tbkBaseTexture");
     info.textureExistsLocation = glGetUniformLocation(program, "tbkTextureExists");
     info.useVertexColourLocation = glGetUniformLocation(program, "tbkUseVertexColour");
-    const ShaderInfo& stored = shaders.emplace(name, std::move(info)).first->second;
+    ShaderInfo& stored = shaders.emplace(name, std::move(info)).first->second;
+    if (name == defaultShaderName) {
+        // A newly linked program's uniforms are all 0.
+        defaultShader = &stored;
+        defaultTextureExists = 0.0f;
+        defaultUseVertexColour = 0.0f;
+    }
     DEBUG_LOG(L"GLESDrawer: Shader " << name << L" loaded.");
 
     // The new program gets the main viewport's projection and the model
@@ -658,6 +638,7 @@ void GLESDrawer::printInfoLog(std::uint32_t object, bool isProgram) {
 }
 
 void GLESDrawer::addUniform(const std::wstring& uniformName) {
+    flushQueue();
     if (currentShader == nullptr || currentShader->program == 0)
         return;
     const GLint location = glGetUniformLocation(currentShader->program, utf8(uniformName).c_str());
@@ -669,9 +650,17 @@ void GLESDrawer::addUniform(const std::wstring& uniformName) {
 }
 
 void GLESDrawer::setShader(const std::wstring& name) {
-    currentShaderName = name.empty() ? defaultShaderName : name;
+    const std::wstring& wanted = name.empty() ? defaultShaderName : name;
+    if (shaders.find(wanted) == shaders.end()) {
+        // Program 0 would hand the draws to the fixed-function pipeline,
+        // which knows nothing of the drawer's matrices.
+        DEBUG_LOG(L"GLESDrawer: Could not find shader " << wanted << L"; the current one stays.");
+        return;
+    }
+    flushQueue();
+    currentShaderName = wanted;
     selectCurrentShader();
-    glUseProgram(currentShader != nullptr ? currentShader->program : 0);
+    useProgram(currentShader != nullptr ? currentShader->program : 0);
     // The program gets the drawer's matrices at its own locations, and the
     // next textured draw binds afresh so its tbkTextureExists is set.
     sendProjection();
@@ -685,6 +674,7 @@ void GLESDrawer::selectCurrentShader() {
 }
 
 void GLESDrawer::setUniform(const std::wstring& uniformName, float value) {
+    flushQueue();
     if (currentShader == nullptr || currentShader->program == 0)
         return;
     auto it = currentShader->uniforms.find(uniformName);
@@ -694,16 +684,23 @@ void GLESDrawer::setUniform(const std::wstring& uniformName, float value) {
 }
 
 void GLESDrawer::releaseShader(const std::wstring& name) {
+    flushQueue();
     DEBUG_LOG(L"GLESDrawer: Releasing shader " << name);
     auto it = shaders.find(name);
     if (it == shaders.end()) {
         DEBUG_LOG(L"GLESDrawer: Could not find shader " << name << L" to release.");
         return;
     }
-    if (it->second.program != 0)
+    if (it->second.program != 0) {
         glDeleteProgram(it->second.program);
+        // The name may come back for another program.
+        if (it->second.program == programInUse)
+            programInUse = ~0u;
+    }
     if (&it->second == currentShader)
         currentShader = nullptr;
+    if (&it->second == defaultShader)
+        defaultShader = nullptr;
     shaders.erase(it);
     DEBUG_LOG(L"GLESDrawer: Shader " << name << L" released.");
 }
@@ -723,23 +720,34 @@ void GLESDrawer::sendModelview() const {
         sendMatrix(currentShader->modelviewLocation, modelview);
 }
 
-void GLESDrawer::setColourUniform(const Colour& colour, float alpha) const {
+void GLESDrawer::setColourUniform(const Colour& colour, float alpha) {
     if (currentShader != nullptr && currentShader->program != 0 &&
         currentShader->colourLocation >= 0)
         glUniform4f(currentShader->colourLocation, colour.r * alpha, colour.g * alpha,
                     colour.b * alpha, alpha);
 }
 
-void GLESDrawer::setTextureExists(float value) const {
+void GLESDrawer::setTextureExists(float value) {
     if (currentShader != nullptr && currentShader->program != 0 &&
         currentShader->textureExistsLocation >= 0)
         glUniform1f(currentShader->textureExistsLocation, value);
+    if (currentShader != nullptr && currentShader == defaultShader)
+        defaultTextureExists = value;
 }
 
-void GLESDrawer::setUseVertexColour(float value) const {
+void GLESDrawer::setUseVertexColour(float value) {
     if (currentShader != nullptr && currentShader->program != 0 &&
         currentShader->useVertexColourLocation >= 0)
         glUniform1f(currentShader->useVertexColourLocation, value);
+    if (currentShader != nullptr && currentShader == defaultShader)
+        defaultUseVertexColour = value;
+}
+
+void GLESDrawer::useProgram(std::uint32_t program) {
+    if (program == programInUse)
+        return;
+    glUseProgram(program);
+    programInUse = program;
 }
 
 void GLESDrawer::bindTexture(std::uint32_t texture) {
@@ -802,6 +810,7 @@ void appendImageQuad(std::vector<float>& vertices, float width, float height, fl
 
 void GLESDrawer::loadSingleImage(unsigned char* pixels, int width, int height,
                                  const std::wstring& name) {
+    flushQueue();
     DEBUG_LOG(L"GLESDrawer: Loading single image: " << name);
     if (pixels == nullptr) {
         DEBUG_LOG(L"GLESDrawer: Could not load image " << name << L" No data passed in!");
@@ -842,6 +851,7 @@ void GLESDrawer::loadTextureAtlas(unsigned char* pixels, int width, int height,
 
 std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int height,
                                            const TextureAtlas* atlas) {
+    flushQueue();
     if (atlas == nullptr || atlas->regionCount < 1 || atlas->regions == nullptr) {
         DEBUG_LOG(L"GLESDrawer: Could not load texture atlas: it has no regions.");
         delete[] pixels;
@@ -887,11 +897,8 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
     vertices.reserve(static_cast<std::size_t>(atlas->regionCount) * 16);
     for (int i = 0; i < atlas->regionCount; ++i) {
         const AtlasRegion& region = atlas->regions[i];
-        if (images.find(region.name) != images.end()) {
-            DEBUG_LOG(L"GLESDrawer: Image " << region.name
-                                            << L" is already loaded; the first is kept.");
-            continue;
-        }
+        // Every region keeps its place in the buffer, kept or not, so region
+        // i always starts at vertex 4 i.
         ImageInfo image;
         image.uLeft = uScale * region.x;
         image.vTop = vScale * region.y;
@@ -905,7 +912,9 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
         image.firstVertex = static_cast<int>(vertices.size() / 4);
         appendImageQuad(vertices, image.width, image.height, image.uLeft, image.vTop, image.uSize,
                         image.vSize);
-        images.emplace(region.name, image);
+        if (!images.emplace(region.name, image).second)
+            DEBUG_LOG(L"GLESDrawer: Image " << region.name
+                                            << L" is already loaded; the first is kept.");
     }
 
     glBindVertexArray(vertexArray);
@@ -920,6 +929,7 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
 }
 
 void GLESDrawer::releaseImage(const std::wstring& name) {
+    flushQueue();
     DEBUG_LOG(L"GLESDrawer: Releasing image " << name);
     auto it = images.find(name);
     if (it == images.end()) {
@@ -995,11 +1005,49 @@ const ImageInfo* GLESDrawer::getImageInfo(const std::wstring& name) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void GLESDrawer::drawImageQuad(const ImageInfo& image, const Colour& colour, float alpha) {
+bool GLESDrawer::drawImageQuad(const ImageInfo& image, const Colour& colour, float alpha) {
+    if (queueImageQuad(image, colour, alpha))
+        return false;
+    flushQueue();
+    sendModelview();
     bindTexture(image.texture);
     bindVertexArray(image.vertexArray);
     setColourUniform(colour, alpha);
     glDrawArrays(GL_TRIANGLE_STRIP, image.firstVertex, 4);
+    return true;
+}
+
+bool GLESDrawer::queueImageQuad(const ImageInfo& image, const Colour& colour, float alpha) {
+    if (!shortcuts || !quadQueue.usable() || defaultShader == nullptr ||
+        currentShader != defaultShader || defaultShader->program == 0)
+        return false;
+    if (!quadQueue.empty() && quadQueue.texture() != image.texture)
+        flushQueue();
+    // The built-in program multiplies by the texel when tbkTextureExists is
+    // 1, which binding a texture sets; the queue's program always does.
+    const bool textured = defaultTextureExists == 1.0f || image.texture != boundTexture ||
+                          (!quadQueue.empty() && quadQueue.texture() == image.texture);
+    if (!textured || defaultUseVertexColour != 0.0f)
+        return false;
+    const float c[4] = {colour.r * alpha, colour.g * alpha, colour.b * alpha, alpha};
+    quadQueue.add(image, modelview.data(), c);
+    return true;
+}
+
+void GLESDrawer::flushQueue() {
+    if (quadQueue.empty())
+        return;
+    // Bound while the built-in program is in use, so that it records the
+    // texture (and its tbkTextureExists) just as a draw of its own would.
+    bindTexture(quadQueue.texture());
+    boundVertexArray = quadQueue.draw(projection.data());
+    programInUse = quadQueue.programName();
+    useProgram(currentShader != nullptr ? currentShader->program : 0);
+}
+
+void GLESDrawer::setShortcuts(bool on) {
+    flushQueue();
+    shortcuts = on;
 }
 
 void GLESDrawer::drawImage(const std::wstring& name, const TwoFloats& position,
@@ -1011,10 +1059,14 @@ void GLESDrawer::drawImage(const std::wstring& name, const TwoFloats& position,
     modelview.translate(position.x, position.y, 0.0f);
     if (scale.x != 1.0f || scale.y != 1.0f)
         modelview.scale(scale.x, scale.y, 1.0f);
-    sendModelview();
-    drawImageQuad(it->second, colour, alpha);
-    modelview.pop();
-    sendModelview();
+    // A queued quad has taken the transform along: the uniform still holds
+    // the matrix the stack returns to.
+    if (drawImageQuad(it->second, colour, alpha)) {
+        modelview.pop();
+        sendModelview();
+    } else {
+        modelview.pop();
+    }
 }
 
 void GLESDrawer::drawImageRotated(const std::wstring& name, const TwoFloats& position, float angle,
@@ -1032,15 +1084,20 @@ void GLESDrawer::drawImageRotated(const std::wstring& name, const TwoFloats& pos
     modelview.translate(-pivotX, -pivotY, 0.0f);
     if (scale.x != 1.0f || scale.y != 1.0f)
         modelview.scale(scale.x, scale.y, 1.0f);
-    sendModelview();
-    drawImageQuad(it->second, colour, alpha);
-    modelview.pop();
-    sendModelview();
+    // A queued quad has taken the transform along: the uniform still holds
+    // the matrix the stack returns to.
+    if (drawImageQuad(it->second, colour, alpha)) {
+        modelview.pop();
+        sendModelview();
+    } else {
+        modelview.pop();
+    }
 }
 
 void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& position,
                               const TwoFloats& subOffset, const TwoFloats& subSize,
                               const TwoFloats& scale, const Colour& colour, float alpha) {
+    flushQueue();
     auto it = images.find(name);
     if (it == images.end())
         return;
@@ -1067,6 +1124,7 @@ void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& positio
 void GLESDrawer::drawTiledImage(const std::wstring& name, const TwoFloats& position,
                                 const TwoFloats& size, const TwoFloats& texOffset,
                                 const TwoFloats& texRepeat, const Colour& colour, float alpha) {
+    flushQueue();
     auto it = images.find(name);
     if (it == images.end())
         return;
@@ -1103,6 +1161,7 @@ const ImageInfo* GLESDrawer::findLineImage(const std::wstring& lineImage) const 
 
 void GLESDrawer::drawLine(const std::wstring& lineImage, const TwoFloats& from, const TwoFloats& to,
                           const Colour& colour, float alpha) {
+    flushQueue();
     const ImageInfo* image = findLineImage(lineImage);
     if (image == nullptr || !(image->height > 0.0f))
         return;
@@ -1146,6 +1205,7 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
                                     const std::vector<float>& widths,
                                     const std::vector<Colour>& colours,
                                     const std::vector<float>& alphas) {
+    flushQueue();
     const std::size_t n = points.size();
     if (n < 2)
         return;
@@ -1205,6 +1265,7 @@ void GLESDrawer::drawConnectedLines(const std::wstring& lineImage,
 
 void GLESDrawer::fillRect(const TwoFloats& position, const TwoFloats& size, const Colour& colour,
                           float alpha) {
+    flushQueue();
     glBindTexture(GL_TEXTURE_2D, 0);
     boundTexture = 0;
     modelview.push();
@@ -1224,6 +1285,7 @@ void GLESDrawer::fillRect(const TwoFloats& position, const TwoFloats& size, cons
 void GLESDrawer::fillGradientRect(const TwoFloats& position, const TwoFloats& size,
                                   const Colour& topColour, const Colour& bottomColour,
                                   float topAlpha, float bottomAlpha) {
+    flushQueue();
     const float top[4] = {topColour.r * topAlpha, topColour.g * topAlpha, topColour.b * topAlpha,
                           topAlpha};
     const float bottom[4] = {bottomColour.r * bottomAlpha, bottomColour.g * bottomAlpha,
@@ -1260,14 +1322,15 @@ void GLESDrawer::appendBatchQuad(const ImageInfo& image, const TwoFloats corners
     const float uR = image.uLeft + image.uSize;
     const float vT = image.vTop;
     const float vB = image.vTop + image.vSize;
-    // The first and last corner twice: degenerate triangles keep the items
-    // of the one strip apart.
-    appendVertex(batchVertices, corners[0], uL, vT, c);
+    // In the one strip, the item's corners a, b, c, d (each end repeated)
+    // make the triangles (b, a, c) and (b, c, d), the vertices in that order.
+    const std::uint32_t a = static_cast<std::uint32_t>(batchVertices.size() / 8);
     appendVertex(batchVertices, corners[0], uL, vT, c);
     appendVertex(batchVertices, corners[1], uL, vB, c);
     appendVertex(batchVertices, corners[2], uR, vT, c);
     appendVertex(batchVertices, corners[3], uR, vB, c);
-    appendVertex(batchVertices, corners[3], uR, vB, c);
+    const std::uint32_t triangles[6] = {a + 1, a, a + 2, a + 1, a + 2, a + 3};
+    batchIndices.insert(batchIndices.end(), triangles, triangles + 6);
     batchTriangleCount += 2;
     batchDirty = true;
 }
@@ -1312,6 +1375,9 @@ void GLESDrawer::batchConnectedLines(const std::wstring& lineImage,
     const float inset = bandInset(image);
     const float uL = image.uLeft;
     const float uR = image.uLeft + image.uSize;
+    // In the one strip (A0 A0 B0 A1 B1 ... B(n-1) B(n-1)) segment k makes
+    // the triangles (Bk, Ak, Ak+1) and (Bk, Ak+1, Bk+1).
+    const std::uint32_t first = static_cast<std::uint32_t>(batchVertices.size() / 8);
     TwoFloats normal;
     for (std::size_t k = 0; k < n; ++k) {
         if (k + 1 < n)
@@ -1323,17 +1389,19 @@ void GLESDrawer::batchConnectedLines(const std::wstring& lineImage,
         const float c[4] = {colours[k].r * alphas[k], colours[k].g * alphas[k],
                             colours[k].b * alphas[k], alphas[k]};
         appendVertex(batchVertices, a, uL, t, c);
-        if (k == 0)
-            appendVertex(batchVertices, a, uL, t, c);
         appendVertex(batchVertices, b, uR, t, c);
-        if (k + 1 == n)
-            appendVertex(batchVertices, b, uR, t, c);
+        if (k + 1 < n) {
+            const std::uint32_t ak = first + 2 * static_cast<std::uint32_t>(k);
+            const std::uint32_t triangles[6] = {ak + 1, ak, ak + 2, ak + 1, ak + 2, ak + 3};
+            batchIndices.insert(batchIndices.end(), triangles, triangles + 6);
+        }
         batchTriangleCount += 2;
     }
     batchDirty = true;
 }
 
 void GLESDrawer::drawBatch() {
+    flushQueue();
     if (batchVertices.empty())
         return;
     bindVertexArray(batchVertexArray);
@@ -1341,15 +1409,70 @@ void GLESDrawer::drawBatch() {
     if (batchDirty) {
         streamArrayBuffer(batchVertexBuffer, batchVertices.data(),
                           batchVertices.size() * sizeof(float));
+        // The index buffer belongs to the bound vertex array.
+        const GLsizeiptr indexBytes =
+            static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batchIndices.data());
         batchDirty = false;
     }
+    const GLsizei indexCount = static_cast<GLsizei>(batchIndices.size());
+    if (batchShortcutApplies()) {
+        useProgram(batchProgram.program);
+        BatchProgram& p = batchProgram;
+        if (!p.sent || std::memcmp(p.projection, projection.data(), sizeof(p.projection)) != 0) {
+            glUniformMatrix4fv(p.projectionLocation, 1, GL_FALSE, projection.data());
+            std::memcpy(p.projection, projection.data(), sizeof(p.projection));
+        }
+        if (!p.sent || std::memcmp(p.modelview, modelview.data(), sizeof(p.modelview)) != 0) {
+            glUniformMatrix4fv(p.modelviewLocation, 1, GL_FALSE, modelview.data());
+            std::memcpy(p.modelview, modelview.data(), sizeof(p.modelview));
+        }
+        p.sent = true;
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+        useProgram(currentShader != nullptr ? currentShader->program : 0);
+        return;
+    }
     setUseVertexColour(1.0f);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(batchVertices.size() / 8));
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
     setUseVertexColour(0.0f);
+}
+
+bool GLESDrawer::batchShortcutApplies() const {
+    // With tbkUseVertexColour 1 and tbkTextureExists 1 the built-in program
+    // gives the vertex colour times the texel.
+    return shortcuts && batchProgram.program != 0 && defaultShader != nullptr &&
+           currentShader == defaultShader && defaultShader->program != 0 &&
+           defaultTextureExists == 1.0f;
+}
+
+void GLESDrawer::buildBatchProgram() {
+    static const char* const fragmentSource =
+        "#version 150\n"
+        "uniform sampler2D tbkBaseTexture;\n"
+        "in vec2 tbkFragBaseTexCoords;\n"
+        "in vec4 tbkFragVertexColour;\n"
+        "out vec4 out_FragColor;\n"
+        "void main()\n"
+        "{\n"
+        "\tout_FragColor = tbkFragVertexColour * texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
+        "}\n";
+    const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour"};
+    const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
+        nullptr, utf8(defaultVertexSource).c_str(), fragmentSource, std::wstring(), attributes, 3);
+    if (!build.built) {
+        if (build.program != 0)
+            glDeleteProgram(build.program);
+        return;
+    }
+    batchProgram.program = build.program;
+    batchProgram.projectionLocation = glGetUniformLocation(build.program, "tbkProjectionMatrix");
+    batchProgram.modelviewLocation = glGetUniformLocation(build.program, "tbkModelviewMatrix");
 }
 
 void GLESDrawer::clearBatch() {
     batchVertices.clear();
+    batchIndices.clear();
     batchTriangleCount = 0;
     batchDirty = true;
     batchTexture = 0;
@@ -1372,12 +1495,14 @@ void GLESDrawer::loadFont(const std::wstring& fontFileName, float size,
 }
 
 void GLESDrawer::releaseFont(const std::wstring& fontName) {
+    flushQueue();
     DrawerShared::releaseFont(L"GLESDrawer", fonts, fontName,
                               [this](std::uint32_t texture) { releaseTexture(texture); });
 }
 
 GlyphMap::iterator GLESDrawer::onMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
                                               const std::wstring& fontName) {
+    flushQueue();
     ImageInfo image;
     const AtlasRegion* region = DrawerShared::loadMissingGlyph(
         L"GLESDrawer", fonts, codeUnit, glyphs, fontName, linearFiltering, &image);
@@ -1411,6 +1536,7 @@ void GLESDrawer::drawText(const std::wstring& text, const std::wstring& fontName
 void GLESDrawer::drawTextCached(const std::wstring& text, const std::wstring& fontName,
                                 TextLayout& layout, const TwoFloats& position, float maxWidth,
                                 int alignment, float scale, const Colour& colour, float alpha) {
+    flushQueue();
     auto fontIt = fonts.find(fontName);
     if (fontIt == fonts.end())
         return;

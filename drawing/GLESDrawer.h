@@ -5,6 +5,7 @@
 #include "drawing/FontAtlas.h"
 #include "drawing/FontRecord.h"
 #include "drawing/MatrixStack.h"
+#include "drawing/QuadQueue.h"
 #include "drawing/TextLayout.h"
 
 #include <cstdint>
@@ -143,6 +144,13 @@ public:
     // Writes an object's info log to the debug log.
     void printInfoLog(std::uint32_t object, bool isProgram);
 
+    // Whether draws with the built-in program may take its shortcuts: a run
+    // of image draws of one texture issued as one draw, and the batch drawn
+    // by a program that computes only what the built-in one computes for it.
+    // On by default; the picture is the same either way, which is what
+    // switching them off is for.
+    void setShortcuts(bool on);
+
     // The built-in program's sources, loaded as "-default-shader-".
     static const std::wstring defaultVertexSource;
     static const std::wstring defaultFragmentSource;
@@ -174,8 +182,20 @@ private:
                        const Colour& colour, float alpha);
 
     // The image draw of drawImage and drawImageRotated, the modelview
-    // already pushed and transformed.
-    void drawImageQuad(const ImageInfo& image, const Colour& colour, float alpha);
+    // already pushed and transformed: queued when it can be, else drawn
+    // (true), with the transform sent.
+    bool drawImageQuad(const ImageInfo& image, const Colour& colour, float alpha);
+    // Queues the quad when the built-in program is current and would draw
+    // it textured in one colour; false when it must be drawn at once.
+    bool queueImageQuad(const ImageInfo& image, const Colour& colour, float alpha);
+    // Draws what the queue holds; every operation that draws otherwise, or
+    // changes what a queued quad would look like, calls it first.
+    void flushQueue();
+    // Whether the batch may be drawn by its own program: the built-in
+    // program is current and would multiply the texel by the vertex colour.
+    bool batchShortcutApplies() const;
+    void buildBatchProgram();
+    void useProgram(std::uint32_t program);
     void appendBatchQuad(const ImageInfo& image, const TwoFloats corners[4], const Colour& colour,
                          float alpha);
     const ImageInfo* findLineImage(const std::wstring& lineImage) const;
@@ -188,9 +208,9 @@ private:
     void sendMatrix(int location, const MatrixStack& matrix) const;
     void sendProjection() const;
     void sendModelview() const;
-    void setColourUniform(const Colour& colour, float alpha) const;
-    void setTextureExists(float value) const;
-    void setUseVertexColour(float value) const;
+    void setColourUniform(const Colour& colour, float alpha);
+    void setTextureExists(float value);
+    void setUseVertexColour(float value);
     void selectCurrentShader();
 
     TwoFloats drawingAreaSize;
@@ -218,9 +238,15 @@ private:
     TextLayout textLayout;
     std::map<const TextLayout*, TextBatch> textBatches;
 
+    // Four vertices an image or quad and two a band point; the triangles
+    // are those the one strip of the items (each begun and ended with a
+    // repeated vertex) would make, listed in batchIndices without the
+    // degenerate ones.
     std::vector<float> batchVertices;
+    std::vector<std::uint32_t> batchIndices;
     std::uint32_t batchVertexArray = 0;
     std::uint32_t batchVertexBuffer = 0;
+    std::uint32_t batchIndexBuffer = 0;
     bool batchDirty = true;
     int batchTriangleCount = 0;
     // The texture of the batch's first item, which the batch is drawn with.
@@ -239,4 +265,25 @@ private:
     bool clearEachFrame = true;
     // Scratch of the text batch builder, kept for its storage.
     std::vector<float> textVertices;
+
+    // The built-in program's record, and the values its tbkTextureExists
+    // and tbkUseVertexColour hold, which decide what the shortcuts may do.
+    ShaderInfo* defaultShader = nullptr;
+    float defaultTextureExists = 0.0f;
+    float defaultUseVertexColour = 0.0f;
+    bool shortcuts = true;
+    QuadQueue quadQueue;
+    // The batch's program: the built-in vertex program, and the texel times
+    // the vertex colour; the matrices it last received.
+    struct BatchProgram {
+        std::uint32_t program = 0;
+        int projectionLocation = -1;
+        int modelviewLocation = -1;
+        float projection[16] = {};
+        float modelview[16] = {};
+        bool sent = false;
+    } batchProgram;
+    // The program in use, as far as the drawer knows; outside the
+    // shortcuts' own draws it is the current shader's.
+    std::uint32_t programInUse = 0;
 };

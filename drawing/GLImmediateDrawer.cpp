@@ -459,60 +459,13 @@ bool GLImmediateDrawer::loadShader(const std::wstring& vertexSource,
         return false;
     }
 
-    const std::string vertexText = utf8(vertexSource);
-    const std::string fragmentText = utf8(fragmentSource);
-    const char* vertexChars = vertexText.c_str();
-    const char* fragmentChars = fragmentText.c_str();
-
-    const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(vertexShader, 1, &vertexChars, nullptr);
-    glShaderSource(fragmentShader, 1, &fragmentChars, nullptr);
-    glCompileShader(vertexShader);
-    glCompileShader(fragmentShader);
-
-    bool built = true;
-    GLint status = GL_FALSE;
-    glGetShaderiv(vertexShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadShader(); Could not compile Vertex shader " << name);
-        built = false;
-    }
-    glGetShaderiv(fragmentShader, GL_COMPILE_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadShader(); Could not compile Fragment shader " << name);
-        built = false;
-    }
-
-    const GLuint program = glCreateProgram();
-    if (program == 0) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not create shader program for shader " << name);
-        glDeleteShader(vertexShader);
-        glDeleteShader(fragmentShader);
+    const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
+        L"GLImmediateDrawer", utf8(vertexSource).c_str(), utf8(fragmentSource).c_str(), name,
+        nullptr, 0, GLContextInfo::version() >= 20);
+    if (build.program == 0)
         return false;
-    }
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    if (status == GL_FALSE) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadShader(); Could not link shader " << name);
-        built = false;
-    }
-
-    DEBUG_LOG(L"Vertex shader infolog for " << name);
-    printInfoLog(vertexShader, false);
-    DEBUG_LOG(L"Fragment shader infolog for " << name);
-    printInfoLog(fragmentShader, false);
-    DEBUG_LOG(L"Shader program infolog for " << name);
-    printInfoLog(program, true);
-
-    // The program keeps what it needs of its shaders once linked; they go
-    // with it.
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-
-    if (!built) {
+    const GLuint program = build.program;
+    if (!build.built) {
         // A program that did not build would draw nothing: it is not kept,
         // and the caller hears of it.
         glDeleteProgram(program);
@@ -544,6 +497,13 @@ void GLImmediateDrawer::addUniform(const std::wstring& uniformName) {
 }
 
 void GLImmediateDrawer::setShader(const std::wstring& name) {
+    if (!name.empty() && shaders.find(name) == shaders.end()) {
+        // A name that stands for no program selects nothing: the draws go
+        // on with the program (or the fixed-function pipeline) they had.
+        DEBUG_LOG(L"GLImmediateDrawer: Could not find shader " << name
+                                                               << L"; the current one stays.");
+        return;
+    }
     currentShaderName = name;
     auto it = shaders.find(name);
     currentShader = (it == shaders.end() || it->second.program == 0) ? nullptr : &it->second;
