@@ -92,6 +92,131 @@ void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int h
     pixels = padded;
 }
 
+std::uint32_t makeTexture(unsigned char* pixels, int width, int height, bool linearFiltering) {
+    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    delete[] pixels;
+    return texture;
+}
+
+std::uint32_t makeFrameBufferTexture(int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+bool prepareSingleImage(const wchar_t* drawer, const wchar_t* errorStart, const ImageMap& images,
+                        unsigned char*& pixels, int width, int height, const std::wstring& name,
+                        ImageInfo* image, int* textureWidth, int* textureHeight) {
+    if (width < 1 || height < 1) {
+        DEBUG_LOG(drawer << L": " << errorStart << name << L" Its size is " << width << L"x"
+                         << height);
+        delete[] pixels;
+        return false;
+    }
+    if (images.find(name) != images.end()) {
+        DEBUG_LOG(drawer << L": Image " << name << L" is already loaded; the first is kept.");
+        delete[] pixels;
+        return false;
+    }
+    padIfNeeded(drawer, pixels, width, height, textureWidth, textureHeight);
+    image->width = static_cast<float>(width);
+    image->height = static_cast<float>(height);
+    image->uLeft = 0.0f;
+    image->vTop = 0.0f;
+    image->uSize = static_cast<float>(width) / static_cast<float>(*textureWidth);
+    image->vSize = static_cast<float>(height) / static_cast<float>(*textureHeight);
+    return true;
+}
+
+bool prepareAtlas(const wchar_t* drawer, const wchar_t* noDataStart, const wchar_t* sizeStart,
+                  const ImageMap& images, unsigned char*& pixels, int width, int height,
+                  const TextureAtlas* atlas, AtlasPicture* picture) {
+    if (atlas == nullptr || atlas->regionCount < 1 || atlas->regions == nullptr) {
+        DEBUG_LOG(drawer << L": Could not load texture atlas: it has no regions.");
+        delete[] pixels;
+        return false;
+    }
+    const std::wstring& textureName = atlas->regions[0].textureName;
+    DEBUG_LOG(drawer << L": Loading texture atlas: " << textureName);
+    DEBUG_LOG(drawer << L": Atlas num images: " << atlas->regionCount);
+    DEBUG_LOG(drawer << L": Atlas dimensions: " << width << L"x" << height);
+    if (pixels == nullptr) {
+        DEBUG_LOG(drawer << L": " << noDataStart << L"<< " << textureName
+                         << L" No data passed in!");
+        return false;
+    }
+    if (width < 1 || height < 1) {
+        DEBUG_LOG(drawer << L": " << sizeStart << textureName << L" Its size is " << width << L"x"
+                         << height);
+        delete[] pixels;
+        return false;
+    }
+    bool anyNew = false;
+    for (int i = 0; i < atlas->regionCount && !anyNew; ++i)
+        anyNew = images.find(atlas->regions[i].name) == images.end();
+    if (!anyNew) {
+        DEBUG_LOG(drawer << L": Every image of texture atlas " << textureName
+                         << L" is already loaded.");
+        delete[] pixels;
+        return false;
+    }
+    padIfNeeded(drawer, pixels, width, height, &picture->textureWidth, &picture->textureHeight);
+    picture->uScale = static_cast<float>(width) / static_cast<float>(picture->textureWidth);
+    picture->vScale = static_cast<float>(height) / static_cast<float>(picture->textureHeight);
+    return true;
+}
+
+ImageInfo regionImage(const AtlasRegion& region, const AtlasPicture& picture,
+                      std::uint32_t texture) {
+    ImageInfo image;
+    image.uLeft = picture.uScale * region.x;
+    image.vTop = picture.vScale * region.y;
+    image.uSize = picture.uScale * region.width;
+    image.vSize = picture.vScale * region.height;
+    image.width = image.uSize * static_cast<float>(picture.textureWidth);
+    image.height = image.vSize * static_cast<float>(picture.textureHeight);
+    image.texture = texture;
+    return image;
+}
+
+std::uint32_t textureToRelease(const wchar_t* drawer, const ImageMap& images, const FontMap& fonts,
+                               const std::wstring& name, const std::wstring& frameBufferImage) {
+    DEBUG_LOG(drawer << L": Releasing image " << name);
+    auto it = images.find(name);
+    if (it == images.end()) {
+        DEBUG_LOG(drawer << L": Could not find image " << name << L" to release.");
+        return 0;
+    }
+    // The frame buffer and the fonts go on drawing into these textures.
+    if (name == frameBufferImage) {
+        DEBUG_LOG(drawer << L": Image " << name
+                         << L" belongs to the frame buffer and is not released.");
+        return 0;
+    }
+    if (isGlyphTexture(fonts, it->second.texture)) {
+        DEBUG_LOG(drawer << L": Image " << name
+                         << L" is a glyph of a font and is not released; release the font "
+                            L"instead.");
+        return 0;
+    }
+    return it->second.texture;
+}
+
 void logInfoLog(std::uint32_t object, bool isProgram) {
     GLint length = 0;
     if (isProgram)

@@ -47,6 +47,51 @@ Viewport fitViewport(const wchar_t* drawer, const TwoFloats& windowSize,
 void padIfNeeded(const wchar_t* drawer, unsigned char*& pixels, int width, int height,
                  int* textureWidth, int* textureHeight);
 
+using ImageMap = std::map<std::wstring, ImageInfo>;
+
+// A texture of a width x height RGBA buffer, clamped at the edges, filtered
+// linearly or by nearest texel; frees the buffer and leaves texture 0 bound.
+std::uint32_t makeTexture(unsigned char* pixels, int width, int height, bool linearFiltering);
+
+// The frame-buffer image's empty RGBA8 texture, left bound.
+std::uint32_t makeFrameBufferTexture(int width, int height);
+
+// The checks and the padding before a single image is made: false (logged,
+// the pixels freed) when the size is empty or the name is taken. errorStart
+// begins the size message after the drawer's name. Otherwise the image's
+// size and texture rectangle are filled and the texture's sides given.
+bool prepareSingleImage(const wchar_t* drawer, const wchar_t* errorStart, const ImageMap& images,
+                        unsigned char*& pixels, int width, int height, const std::wstring& name,
+                        ImageInfo* image, int* textureWidth, int* textureHeight);
+
+// An atlas picture ready for its texture: its sides and the share of them
+// that the picture fills.
+struct AtlasPicture {
+    int textureWidth = 0;
+    int textureHeight = 0;
+    float uScale = 1.0f;
+    float vScale = 1.0f;
+};
+
+// The logs, checks and padding before an atlas texture is made: false
+// (logged, the pixels freed) when the atlas has no regions, no pixels, an
+// empty size, or every region's name is taken. noDataStart and sizeStart
+// begin the messages on missing pixels and on the size after the drawer's
+// name.
+bool prepareAtlas(const wchar_t* drawer, const wchar_t* noDataStart, const wchar_t* sizeStart,
+                  const ImageMap& images, unsigned char*& pixels, int width, int height,
+                  const TextureAtlas* atlas, AtlasPicture* picture);
+
+// The image of an atlas region on the picture's texture: its rectangle in
+// texture coordinates and its size in pixels of the picture.
+ImageInfo regionImage(const AtlasRegion& region, const AtlasPicture& picture,
+                      std::uint32_t texture);
+
+// The texture that releasing the image frees, 0 (logged) when the image is
+// not loaded, is the frame buffer's or a glyph of a font.
+std::uint32_t textureToRelease(const wchar_t* drawer, const ImageMap& images, const FontMap& fonts,
+                               const std::wstring& name, const std::wstring& frameBufferImage);
+
 // Writes a shader's or a program's info log to the debug log.
 void logInfoLog(std::uint32_t object, bool isProgram);
 
@@ -64,8 +109,7 @@ struct ProgramBuild {
 // one nothing is logged (the drawers' own programs).
 ProgramBuild buildProgram(const wchar_t* drawer, const char* vertexSource,
                           const char* fragmentSource, const std::wstring& name,
-                          const char* const* attributes, int attributeCount,
-                          bool infoLogs = true);
+                          const char* const* attributes, int attributeCount, bool infoLogs = true);
 
 // Whether the texture is one of a font's atlas pictures.
 bool isGlyphTexture(const FontMap& fonts, std::uint32_t texture);

@@ -380,14 +380,7 @@ void GLESDrawer::buildFrameBufferImage() {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint texture = DrawerShared::makeFrameBufferTexture(w, h);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 
     const std::vector<float> vertices = {0.0f,  0.0f, 0.0f, 0.0f, 0.0f,  height, 0.0f, 1.0f,
@@ -769,19 +762,8 @@ void GLESDrawer::bindVertexArray(std::uint32_t vertexArray) {
 // Images and atlases
 
 std::uint32_t GLESDrawer::makeTexture(unsigned char* pixels, int width, int height) {
-    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
     boundTexture = 0;
-    delete[] pixels;
-    return texture;
+    return DrawerShared::makeTexture(pixels, width, height, linearFiltering);
 }
 
 void GLESDrawer::makeQuadArray(const std::vector<float>& vertices, unsigned usage,
@@ -816,26 +798,13 @@ void GLESDrawer::loadSingleImage(unsigned char* pixels, int width, int height,
         DEBUG_LOG(L"GLESDrawer: Could not load image " << name << L" No data passed in!");
         return;
     }
-    if (width < 1 || height < 1) {
-        DEBUG_LOG(L"GLESDrawer: Could not load image " << name << L" Its size is " << width << L"x"
-                                                       << height);
-        delete[] pixels;
-        return;
-    }
-    if (images.find(name) != images.end()) {
-        DEBUG_LOG(L"GLESDrawer: Image " << name << L" is already loaded; the first is kept.");
-        delete[] pixels;
-        return;
-    }
+    ImageInfo image;
     int textureWidth = 0;
     int textureHeight = 0;
-    DrawerShared::padIfNeeded(L"GLESDrawer", pixels, width, height, &textureWidth, &textureHeight);
-
-    ImageInfo image;
-    image.width = static_cast<float>(width);
-    image.height = static_cast<float>(height);
-    image.uSize = static_cast<float>(width) / static_cast<float>(textureWidth);
-    image.vSize = static_cast<float>(height) / static_cast<float>(textureHeight);
+    if (!DrawerShared::prepareSingleImage(L"GLESDrawer", L"Could not load image ", images, pixels,
+                                          width, height, name, &image, &textureWidth,
+                                          &textureHeight))
+        return;
     image.texture = makeTexture(pixels, textureWidth, textureHeight);
     std::vector<float> vertices;
     appendImageQuad(vertices, image.width, image.height, 0.0f, 0.0f, image.uSize, image.vSize);
@@ -852,41 +821,12 @@ void GLESDrawer::loadTextureAtlas(unsigned char* pixels, int width, int height,
 std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int height,
                                            const TextureAtlas* atlas) {
     flushQueue();
-    if (atlas == nullptr || atlas->regionCount < 1 || atlas->regions == nullptr) {
-        DEBUG_LOG(L"GLESDrawer: Could not load texture atlas: it has no regions.");
-        delete[] pixels;
+    DrawerShared::AtlasPicture picture;
+    if (!DrawerShared::prepareAtlas(L"GLESDrawer", L"Could not load image ",
+                                    L"Could not load texture atlas ", images, pixels, width, height,
+                                    atlas, &picture))
         return 0;
-    }
-    const std::wstring& textureName = atlas->regions[0].textureName;
-    DEBUG_LOG(L"GLESDrawer: Loading texture atlas: " << textureName);
-    DEBUG_LOG(L"GLESDrawer: Atlas num images: " << atlas->regionCount);
-    DEBUG_LOG(L"GLESDrawer: Atlas dimensions: " << width << L"x" << height);
-    if (pixels == nullptr) {
-        DEBUG_LOG(L"GLESDrawer: Could not load image << " << textureName << L" No data passed in!");
-        return 0;
-    }
-    if (width < 1 || height < 1) {
-        DEBUG_LOG(L"GLESDrawer: Could not load texture atlas " << textureName << L" Its size is "
-                                                               << width << L"x" << height);
-        delete[] pixels;
-        return 0;
-    }
-    bool anyNew = false;
-    for (int i = 0; i < atlas->regionCount && !anyNew; ++i)
-        anyNew = images.find(atlas->regions[i].name) == images.end();
-    if (!anyNew) {
-        DEBUG_LOG(L"GLESDrawer: Every image of texture atlas " << textureName
-                                                               << L" is already loaded.");
-        delete[] pixels;
-        return 0;
-    }
-
-    int textureWidth = 0;
-    int textureHeight = 0;
-    DrawerShared::padIfNeeded(L"GLESDrawer", pixels, width, height, &textureWidth, &textureHeight);
-    const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
-    const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
-    const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
+    const GLuint texture = makeTexture(pixels, picture.textureWidth, picture.textureHeight);
 
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
@@ -899,14 +839,7 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
         const AtlasRegion& region = atlas->regions[i];
         // Every region keeps its place in the buffer, kept or not, so region
         // i always starts at vertex 4 i.
-        ImageInfo image;
-        image.uLeft = uScale * region.x;
-        image.vTop = vScale * region.y;
-        image.uSize = uScale * region.width;
-        image.vSize = vScale * region.height;
-        image.width = image.uSize * static_cast<float>(textureWidth);
-        image.height = image.vSize * static_cast<float>(textureHeight);
-        image.texture = texture;
+        ImageInfo image = DrawerShared::regionImage(region, picture, texture);
         image.vertexArray = vertexArray;
         image.vertexBuffer = vertexBuffer;
         image.firstVertex = static_cast<int>(vertices.size() / 4);
@@ -924,31 +857,17 @@ std::uint32_t GLESDrawer::loadAtlasTexture(unsigned char* pixels, int width, int
     pointAttribute(texCoordAttribute, 2, 16, 8);
     glBindVertexArray(0);
     boundVertexArray = 0;
-    DEBUG_LOG(L"GLESDrawer: TextureAtlas image " << textureName << L" loaded.");
+    DEBUG_LOG(L"GLESDrawer: TextureAtlas image " << atlas->regions[0].textureName << L" loaded.");
     return texture;
 }
 
 void GLESDrawer::releaseImage(const std::wstring& name) {
     flushQueue();
-    DEBUG_LOG(L"GLESDrawer: Releasing image " << name);
-    auto it = images.find(name);
-    if (it == images.end()) {
-        DEBUG_LOG(L"GLESDrawer: Could not find image " << name << L" to release.");
+    const std::uint32_t texture =
+        DrawerShared::textureToRelease(L"GLESDrawer", images, fonts, name, frameBufferImageName);
+    if (texture == 0)
         return;
-    }
-    // The frame buffer and the fonts keep drawing into these textures.
-    if (name == frameBufferImageName) {
-        DEBUG_LOG(L"GLESDrawer: Image " << name
-                                        << L" belongs to the frame buffer and is not released.");
-        return;
-    }
-    if (DrawerShared::isGlyphTexture(fonts, it->second.texture)) {
-        DEBUG_LOG(L"GLESDrawer: Image " << name
-                                        << L" is a glyph of a font and is not released; release "
-                                           L"the font instead.");
-        return;
-    }
-    releaseTexture(it->second.texture);
+    releaseTexture(texture);
     DEBUG_LOG(L"GLESDrawer: Image " << name << L" released.");
 }
 

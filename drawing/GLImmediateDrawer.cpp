@@ -245,14 +245,7 @@ void GLImmediateDrawer::buildFrameBufferImage() {
     calls.bind(frameBuffer);
     calls.attachDepth(w, h);
 
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint texture = DrawerShared::makeFrameBufferTexture(w, h);
     calls.attachColour(texture);
 
     ImageInfo image;
@@ -278,24 +271,9 @@ void GLImmediateDrawer::buildFrameBufferImage() {
 // ---------------------------------------------------------------------------
 // Images and atlases
 
-void GLImmediateDrawer::setTextureParameters() {
-    const GLint filter = linearFiltering ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
 std::uint32_t GLImmediateDrawer::makeTexture(unsigned char* pixels, int width, int height) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    setTextureParameters();
-    glBindTexture(GL_TEXTURE_2D, 0);
     boundTexture = 0;
-    delete[] pixels;
-    return texture;
+    return DrawerShared::makeTexture(pixels, width, height, linearFiltering);
 }
 
 void GLImmediateDrawer::loadSingleImage(unsigned char* pixels, int width, int height,
@@ -306,28 +284,13 @@ void GLImmediateDrawer::loadSingleImage(unsigned char* pixels, int width, int he
                   << name << L" No data passed in!");
         return;
     }
-    if (width < 1 || height < 1) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadSingleImage() could not load image "
-                  << name << L" Its size is " << width << L"x" << height);
-        delete[] pixels;
-        return;
-    }
-    if (images.find(name) != images.end()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Image " << name
-                                               << L" is already loaded; the first is kept.");
-        delete[] pixels;
-        return;
-    }
+    ImageInfo image;
     int textureWidth = 0;
     int textureHeight = 0;
-    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
-                              &textureHeight);
-
-    ImageInfo image;
-    image.width = static_cast<float>(width);
-    image.height = static_cast<float>(height);
-    image.uSize = static_cast<float>(width) / static_cast<float>(textureWidth);
-    image.vSize = static_cast<float>(height) / static_cast<float>(textureHeight);
+    if (!DrawerShared::prepareSingleImage(
+            L"GLImmediateDrawer", L"loadSingleImage() could not load image ", images, pixels, width,
+            height, name, &image, &textureWidth, &textureHeight))
+        return;
     image.texture = makeTexture(pixels, textureWidth, textureHeight);
     images.emplace(name, image);
     DEBUG_LOG(L"GLImmediateDrawer: Single image " << name << L" loaded.");
@@ -340,86 +303,31 @@ void GLImmediateDrawer::loadTextureAtlas(unsigned char* pixels, int width, int h
 
 std::uint32_t GLImmediateDrawer::loadAtlasTexture(unsigned char* pixels, int width, int height,
                                                   const TextureAtlas* atlas) {
-    if (atlas == nullptr || atlas->regionCount < 1 || atlas->regions == nullptr) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not load texture atlas: it has no regions.");
-        delete[] pixels;
+    DrawerShared::AtlasPicture picture;
+    if (!DrawerShared::prepareAtlas(L"GLImmediateDrawer",
+                                    L"loadTextureAtlas() could not load image ",
+                                    L"loadTextureAtlas() could not load texture atlas ", images,
+                                    pixels, width, height, atlas, &picture))
         return 0;
-    }
-    const std::wstring& textureName = atlas->regions[0].textureName;
-    DEBUG_LOG(L"GLImmediateDrawer: Loading texture atlas: " << textureName);
-    DEBUG_LOG(L"GLImmediateDrawer: Atlas num images: " << atlas->regionCount);
-    DEBUG_LOG(L"GLImmediateDrawer: Atlas dimensions: " << width << L"x" << height);
-    if (pixels == nullptr) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadTextureAtlas() could not load image << "
-                  << textureName << L" No data passed in!");
-        return 0;
-    }
-    if (width < 1 || height < 1) {
-        DEBUG_LOG(L"GLImmediateDrawer: loadTextureAtlas() could not load texture atlas "
-                  << textureName << L" Its size is " << width << L"x" << height);
-        delete[] pixels;
-        return 0;
-    }
-    bool anyNew = false;
-    for (int i = 0; i < atlas->regionCount && !anyNew; ++i)
-        anyNew = images.find(atlas->regions[i].name) == images.end();
-    if (!anyNew) {
-        DEBUG_LOG(L"GLImmediateDrawer: Every image of texture atlas " << textureName
-                                                                      << L" is already loaded.");
-        delete[] pixels;
-        return 0;
-    }
-
-    int textureWidth = 0;
-    int textureHeight = 0;
-    DrawerShared::padIfNeeded(L"GLImmediateDrawer", pixels, width, height, &textureWidth,
-                              &textureHeight);
-    const float uScale = static_cast<float>(width) / static_cast<float>(textureWidth);
-    const float vScale = static_cast<float>(height) / static_cast<float>(textureHeight);
-    const GLuint texture = makeTexture(pixels, textureWidth, textureHeight);
-
+    const GLuint texture = makeTexture(pixels, picture.textureWidth, picture.textureHeight);
     for (int i = 0; i < atlas->regionCount; ++i) {
         const AtlasRegion& region = atlas->regions[i];
-        if (images.find(region.name) != images.end()) {
+        if (!images.emplace(region.name, DrawerShared::regionImage(region, picture, texture))
+                 .second)
             DEBUG_LOG(L"GLImmediateDrawer: Image " << region.name
                                                    << L" is already loaded; the first is kept.");
-            continue;
-        }
-        ImageInfo image;
-        image.width = region.width * uScale * static_cast<float>(textureWidth);
-        image.height = region.height * vScale * static_cast<float>(textureHeight);
-        image.uLeft = uScale * region.x;
-        image.vTop = vScale * region.y;
-        image.uSize = uScale * region.width;
-        image.vSize = vScale * region.height;
-        image.texture = texture;
-        images.emplace(region.name, image);
     }
-    DEBUG_LOG(L"GLImmediateDrawer: TextureAtlas image " << textureName << L" loaded.");
+    DEBUG_LOG(L"GLImmediateDrawer: TextureAtlas image " << atlas->regions[0].textureName
+                                                        << L" loaded.");
     return texture;
 }
 
 void GLImmediateDrawer::releaseImage(const std::wstring& name) {
-    DEBUG_LOG(L"GLImmediateDrawer: Releasing image " << name);
-    auto it = images.find(name);
-    if (it == images.end()) {
-        DEBUG_LOG(L"GLImmediateDrawer: Could not find image " << name << L" to release.");
+    const std::uint32_t texture = DrawerShared::textureToRelease(L"GLImmediateDrawer", images,
+                                                                 fonts, name, frameBufferImageName);
+    if (texture == 0)
         return;
-    }
-    // The frame buffer and the fonts go on drawing into these textures.
-    if (name == frameBufferImageName) {
-        DEBUG_LOG(L"GLImmediateDrawer: Image "
-                  << name << L" belongs to the frame buffer and is not released.");
-        return;
-    }
-    if (DrawerShared::isGlyphTexture(fonts, it->second.texture)) {
-        DEBUG_LOG(L"GLImmediateDrawer: Image "
-                  << name
-                  << L" is a glyph of a font and is not released; release the font "
-                     L"instead.");
-        return;
-    }
-    releaseTexture(it->second.texture);
+    releaseTexture(texture);
     DEBUG_LOG(L"GLImmediateDrawer: Image " << name << L" released.");
 }
 

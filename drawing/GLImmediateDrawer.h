@@ -131,7 +131,6 @@ private:
                                    const TextureAtlas* atlas);
     // A texture of a width x height RGBA buffer; frees the buffer.
     std::uint32_t makeTexture(unsigned char* pixels, int width, int height);
-    void setTextureParameters();
     // Deletes a texture with every image on it.
     void releaseTexture(std::uint32_t texture);
 

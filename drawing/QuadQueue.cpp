@@ -59,8 +59,7 @@ void instanceAttribute(GLuint location, int components, int offsetFloats, int st
 bool QuadQueue::create() {
     if (glVertexAttribDivisor == nullptr || glDrawArraysInstanced == nullptr)
         return false;
-    const char* const attributes[] = {"corner",     "size",       "texRect",    "colour",
-                                      "modelview"};
+    const char* const attributes[] = {"corner", "size", "texRect", "colour", "modelview"};
     const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
         nullptr, vertexSource, fragmentSource, std::wstring(), attributes, 5);
     if (!build.built) {
