@@ -714,10 +714,12 @@ void GLESDrawer::sendModelview() const {
 }
 
 void GLESDrawer::setColourUniform(const Colour& colour, float alpha) {
+    const float c[4] = {colour.r * alpha, colour.g * alpha, colour.b * alpha, alpha};
     if (currentShader != nullptr && currentShader->program != 0 &&
         currentShader->colourLocation >= 0)
-        glUniform4f(currentShader->colourLocation, colour.r * alpha, colour.g * alpha,
-                    colour.b * alpha, alpha);
+        glUniform4f(currentShader->colourLocation, c[0], c[1], c[2], c[3]);
+    if (currentShader != nullptr && currentShader == defaultShader)
+        std::memcpy(defaultColour, c, sizeof(defaultColour));
 }
 
 void GLESDrawer::setTextureExists(float value) {
@@ -1347,6 +1349,10 @@ void GLESDrawer::drawBatch() {
             glUniformMatrix4fv(p.modelviewLocation, 1, GL_FALSE, modelview.data());
             std::memcpy(p.modelview, modelview.data(), sizeof(p.modelview));
         }
+        if (!p.sent || std::memcmp(p.colour, defaultColour, sizeof(p.colour)) != 0) {
+            glUniform4fv(p.colourLocation, 1, defaultColour);
+            std::memcpy(p.colour, defaultColour, sizeof(p.colour));
+        }
         p.sent = true;
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
         useProgram(currentShader != nullptr ? currentShader->program : 0);
@@ -1358,23 +1364,32 @@ void GLESDrawer::drawBatch() {
 }
 
 bool GLESDrawer::batchShortcutApplies() const {
-    // With tbkUseVertexColour 1 and tbkTextureExists 1 the built-in program
-    // gives the vertex colour times the texel.
+    // The built-in program would draw the batch with tbkUseVertexColour 1;
+    // with tbkTextureExists 1 as well its colours are the batch program's.
     return shortcuts && batchProgram.program != 0 && defaultShader != nullptr &&
            currentShader == defaultShader && defaultShader->program != 0 &&
            defaultTextureExists == 1.0f;
 }
 
 void GLESDrawer::buildBatchProgram() {
+    // The built-in program's mix (tbkColour, vertex colour, 1) comes out as
+    // tbkColour + (vertex colour - tbkColour), which is the vertex colour
+    // only up to rounding, and its mix (colour, colour * texel, 1) as
+    // colour * texel. The same sums, kept from being simplified, give the
+    // same pixels at a fraction of the work.
     static const char* const fragmentSource =
         "#version 150\n"
+        "#extension GL_ARB_gpu_shader5 : require\n"
         "uniform sampler2D tbkBaseTexture;\n"
+        "uniform vec4 tbkColour;\n"
         "in vec2 tbkFragBaseTexCoords;\n"
         "in vec4 tbkFragVertexColour;\n"
         "out vec4 out_FragColor;\n"
         "void main()\n"
         "{\n"
-        "\tout_FragColor = tbkFragVertexColour * texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
+        "\tvec4 b = texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
+        "\tprecise vec4 col = tbkColour + (tbkFragVertexColour - tbkColour);\n"
+        "\tout_FragColor = col * b;\n"
         "}\n";
     const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour"};
     const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
@@ -1387,6 +1402,7 @@ void GLESDrawer::buildBatchProgram() {
     batchProgram.program = build.program;
     batchProgram.projectionLocation = glGetUniformLocation(build.program, "tbkProjectionMatrix");
     batchProgram.modelviewLocation = glGetUniformLocation(build.program, "tbkModelviewMatrix");
+    batchProgram.colourLocation = glGetUniformLocation(build.program, "tbkColour");
 }
 
 void GLESDrawer::clearBatch() {

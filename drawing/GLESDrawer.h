@@ -192,7 +192,7 @@ private:
     // changes what a queued quad would look like, calls it first.
     void flushQueue();
     // Whether the batch may be drawn by its own program: the built-in
-    // program is current and would multiply the texel by the vertex colour.
+    // program is current and would draw it textured.
     bool batchShortcutApplies() const;
     void buildBatchProgram();
     void useProgram(std::uint32_t program);
@@ -271,16 +271,20 @@ private:
     ShaderInfo* defaultShader = nullptr;
     float defaultTextureExists = 0.0f;
     float defaultUseVertexColour = 0.0f;
+    float defaultColour[4] = {};
     bool shortcuts = true;
     QuadQueue quadQueue;
-    // The batch's program: the built-in vertex program, and the texel times
-    // the vertex colour; the matrices it last received.
+    // The batch's program: the built-in vertex program and the built-in
+    // fragment program's sums for a textured draw in vertex colours; the
+    // uniforms it last received.
     struct BatchProgram {
         std::uint32_t program = 0;
         int projectionLocation = -1;
         int modelviewLocation = -1;
+        int colourLocation = -1;
         float projection[16] = {};
         float modelview[16] = {};
+        float colour[4] = {};
         bool sent = false;
     } batchProgram;
     // The program in use, as far as the drawer knows; outside the

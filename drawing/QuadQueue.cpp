@@ -30,7 +30,9 @@ const char* const vertexSource = "#version 150\n"
                                  "\tgl_Position = modelview * position * tbkProjectionMatrix;\n"
                                  "}\n";
 
-// What the built-in program gives for a textured draw in one colour.
+// What the built-in program gives for a textured draw in one colour: with
+// tbkUseVertexColour 0 its first mix is tbkColour itself, and its second,
+// with tbkTextureExists 1, the colour times the texel.
 const char* const fragmentSource = "#version 150\n"
                                    "uniform sampler2D tbkBaseTexture;\n"
                                    "in vec2 tbkFragBaseTexCoords;\n"

@@ -1,6 +1,7 @@
 // Pixel cases every drawer must pass alike: each runs against every drawer
 // factory the suite is instantiated with.
 #include "drawing/TextLayout.h"
+#include "tests/common/TestLog.h"
 #include "tests/drawing/GLTestSupport.h"
 
 #include <cmath>
@@ -386,6 +387,22 @@ TEST_P(DrawerPixelTest, ALoadUnderATakenNameKeepsTheFirstImage) {
     d().drawImage(L"sprite", TwoFloats(0, 0), TwoFloats(4, 4), white, 1.0f);
     Screen screen = fixture.finishFrame();
     EXPECT_TRUE(near(screen.at(16, 16), Rgb{255, 0, 0}));
+}
+
+// Program 0 hands the shader drawer's draws to the fixed-function pipeline,
+// which knows nothing of its matrices: a name that stands for no program
+// must leave the current one in use.
+TEST_P(DrawerPixelTest, AShaderNameNotLoadedSelectsNothing) {
+    ASSERT_TRUE(open());
+    LogWatch log;
+    d().beginFrame();
+    d().setShader(L"never loaded");
+    d().fillRect(TwoFloats(100, 100), TwoFloats(50, 50), white, 1.0f);
+    Screen screen = fixture.finishFrame();
+    EXPECT_TRUE(log.contains("Could not find shader never loaded; the current one stays."))
+        << log.text();
+    EXPECT_EQ(screen.countLit(0, 0, 1280, 720), 50 * 50);
+    EXPECT_EQ(screen.countLit(100, 100, 150, 150), 50 * 50);
 }
 
 TEST_P(DrawerPixelTest, TextInARealFont) {

@@ -2,6 +2,7 @@
 
 #include "drawing/FontFileFinder.h"
 #include "drawing/GLESDrawer.h"
+#include "drawing/TextLayout.h"
 #include "tests/common/TestLog.h"
 #include "tests/drawing/GLTestSupport.h"
 
@@ -567,6 +568,155 @@ TEST_F(GLESDrawerTest, GlyphsOverflowIntoANewAtlasPicture) {
     d().releaseFont(L"Many");
     EXPECT_EQ(d().getImageInfo(L"ManyA"), nullptr);
     EXPECT_EQ(d().getImageInfo(std::wstring(L"Many") + overflowing), nullptr);
+}
+
+TEST_F(GLESDrawerTest, AShaderNameNotLoadedKeepsTheCurrentProgram) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(d().loadShader(goodVertex, goodFragment, L"plain"));
+    Screen screen = frame([](Drawer& d) {
+        d.setShader(L"plain");
+        d.setShader(L"missing");
+        d.fillRect(TwoFloats(100, 100), TwoFloats(20, 20), white, 1.0f);
+        d.setShader(L"");
+    });
+    // Still the loaded program: green, where the fill was asked for.
+    EXPECT_TRUE(near(screen.at(110, 110), Rgb{0, 255, 0}));
+    EXPECT_EQ(screen.countLit(0, 0, 1280, 720), 20 * 20);
+}
+
+// Region i's quad starts at vertex 4 i of the atlas's buffer, also when an
+// earlier region's name was taken and that region is not kept.
+TEST_F(GLESDrawerTest, AtlasRegionsKeepTheirVertexPlaces) {
+    ASSERT_TRUE(open());
+    d().loadSingleImage(solidPixels(8, 8, 255, 0, 0, 255), 8, 8, L"r0");
+    FourRegions atlas;
+    d().loadTextureAtlas(FourRegions::pixels(), 64, 64, &atlas);
+    const ImageInfo* first = d().getImageInfo(L"r0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->width, 8.0f);
+    EXPECT_EQ(first->firstVertex, 0);
+    for (int i = 1; i < 4; ++i) {
+        const ImageInfo* region = d().getImageInfo(atlas.parts[i].name);
+        ASSERT_NE(region, nullptr) << i;
+        EXPECT_EQ(region->firstVertex, 4 * i) << i;
+        EXPECT_NE(region->texture, first->texture);
+    }
+    // Each region draws its own part of the picture from its place.
+    Screen screen = frame([](Drawer& d) {
+        d.drawImage(L"r1", TwoFloats(0, 0), one, white, 1.0f);
+        d.drawImage(L"r3", TwoFloats(100, 0), one, white, 1.0f);
+    });
+    EXPECT_EQ(screen.at(16, 16).r, 0);
+    EXPECT_GT(screen.at(116, 16).r, 100);
+}
+
+class PremultipliedBlend : public BlendMode {
+public:
+    void apply() override {
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+    }
+};
+
+// A frame with a bit of everything, one draw after another and with every
+// kind of state change between them, drawn with the shortcuts and without:
+// the two pictures must be the same to the last bit.
+TEST_F(GLESDrawerTest, ShortcutsChangeNoPixelOfABusyScene) {
+    ASSERT_TRUE(open());
+    GLESDrawer& gles = static_cast<GLESDrawer&>(d());
+    FourRegions atlas;
+    d().loadTextureAtlas(FourRegions::pixels(), 64, 64, &atlas);
+    d().loadSingleImage(halvesPixels(64, 32), 64, 32, L"halves");
+    d().loadFont(testFontFile, 36.0f, L"Busy");
+    ASSERT_NE(d().getImageInfo(L"BusyA"), nullptr);
+    ASSERT_TRUE(d().loadShader(GLESDrawer::defaultVertexSource, GLESDrawer::defaultFragmentSource,
+                               L"copy"));
+    PremultipliedBlend premultiplied;
+    d().addCustomBlendMode(7, &premultiplied);
+    const std::wstring names[4] = {L"r0", L"r1", L"r2", L"r3"};
+    TextLayout cached;
+    const std::vector<TwoFloats> band = {TwoFloats(50, 600), TwoFloats(300, 560),
+                                         TwoFloats(600, 640)};
+    const std::vector<float> widths = {5, 9, 3};
+    const std::vector<Colour> colours = {white, red, blue};
+    const std::vector<float> alphas = {1.0f, 0.6f, 0.9f};
+
+    auto scene = [&](Drawer& d) {
+        d.setBlendMode(7);
+        d.beginFrameBuffer();
+        d.fillRect(TwoFloats(0, 0), d.getDrawingAreaSize(), Colour(0.1f, 0.2f, 0.3f), 1.0f);
+        for (int i = 0; i < 40; ++i)
+            d.drawImageRotated(names[i % 4], TwoFloats(float(i * 29 % 1200), float(i * 47 % 650)),
+                               0.1f * i, TwoFloats(16, 16), TwoFloats(1.5f, 1.5f), white, 0.8f);
+        d.drawText(L"inside the frame buffer", L"Busy", TwoFloats(40, 80), 2000.0f, 0, 1.0f, white,
+                   1.0f);
+        d.endFrameBuffer();
+        d.drawImage(d.getFrameBufferImageName(), TwoFloats(0, 0), one, white, 1.0f);
+        for (int i = 0; i < 300; ++i) {
+            const TwoFloats at(float((i * 37) % 1240), float((i * 53) % 690));
+            const Colour tint(1.0f, (i % 7) / 7.0f, (i % 3) / 3.0f);
+            const float alpha = 0.3f + (i % 8) * 0.1f;
+            if (i % 3 == 0)
+                d.drawImageRotated(names[i % 4], at, 0.37f * i, TwoFloats(16, 16),
+                                   TwoFloats(0.5f + (i % 4) * 0.5f, 1.0f), tint, alpha);
+            else
+                d.drawImage(names[i % 4], at, TwoFloats(0.5f + (i % 5) * 0.5f, 1.25f), tint, alpha);
+            if (i % 17 == 0)
+                d.drawImage(L"halves", at, one, tint, alpha);
+            if (i % 23 == 0)
+                d.drawSubImage(names[i % 4], at, TwoFloats(0.25f, 0.25f), TwoFloats(0.5f, 0.5f),
+                               TwoFloats(2, 2), tint, alpha);
+            if (i % 29 == 0)
+                d.fillRect(at, TwoFloats(30, 12), tint, alpha);
+            if (i % 31 == 0)
+                d.drawText(L"Busy " + std::to_wstring(i), L"Busy", at, 400.0f, 0, 0.75f, tint,
+                           alpha);
+            if (i == 60)
+                d.setBlendMode(1);
+            if (i == 90)
+                d.setBlendMode(7);
+            if (i == 120)
+                d.setShader(L"copy");
+            if (i == 150)
+                d.setShader(L"");
+            if (i == 180)
+                d.translate(TwoFloats(13, -7));
+            if (i == 200)
+                d.rotate(0.05f, TwoFloats(640, 360));
+            if (i == 220) {
+                d.setSubViewport(TwoFloats(100, 100), TwoFloats(640, 360));
+                d.drawImage(L"r2", TwoFloats(10, 10), TwoFloats(3, 3), white, 1.0f);
+                d.resetViewport();
+            }
+            if (i == 240)
+                d.fillGradientRect(at, TwoFloats(200, 40), red, blue, 1.0f, 0.2f);
+        }
+        d.drawTextCached(L"cached text", L"Busy", cached, TwoFloats(700, 650), 800.0f, 0, 1.0f,
+                         white, 0.9f);
+        d.clearBatch();
+        for (int i = 0; i < 50; ++i)
+            d.batchImage(names[i % 4], TwoFloats(float(i * 23 % 1200), float(i * 13 % 700)), one,
+                         Colour(0.5f, 1.0f, (i % 5) / 5.0f), 0.7f);
+        d.batchConnectedLines(L"r3", band, widths, colours, alphas);
+        d.drawBatch();
+        d.drawLine(L"-default-line-", TwoFloats(20, 700), TwoFloats(1200, 20), white, 1.0f);
+        d.drawConnectedLines(L"r1", band, widths, colours, alphas);
+        d.drawImage(L"r0", TwoFloats(1200, 650), one, white, 1.0f);
+    };
+
+    Screen shortcuts = frame(scene);
+    gles.setShortcuts(false);
+    Screen oneByOne = frame(scene);
+    gles.setShortcuts(true);
+    Screen again = frame(scene);
+    ASSERT_EQ(shortcuts.rgb.size(), oneByOne.rgb.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shortcuts.rgb.size(); ++i)
+        differing += shortcuts.rgb[i] != oneByOne.rgb[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(again.rgb, shortcuts.rgb);
+    // The scene drew something nearly everywhere.
+    EXPECT_GT(shortcuts.countLit(0, 0, 1280, 720, 20), 1280 * 720 / 2);
 }
 
 } // namespace
