@@ -4,30 +4,29 @@
 
 #include "drawing/DrawerShared.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// The corner comes in as (0 or 1, 0 or 1) with z 0 and w 1 filled in by
-// OpenGL, as the built-in program's position is: so the product below is
-// the built-in program's own, term by term, on the same values (corner times
-// size is exactly 0 or the size).
+// The built-in vertex program with the model transform taken from each
+// vertex instead of a uniform: the same product, term by term, on the same
+// values, so the same positions.
 const char* const vertexSource = "#version 150\n"
-                                 "in vec4 corner;\n"
-                                 "in vec2 size;\n"
-                                 "in vec4 texRect;\n"
-                                 "in vec4 colour;\n"
+                                 "in vec4 tbkVertexPosition;\n"
+                                 "in vec2 tbkBaseTexCoords;\n"
+                                 "in vec4 tbkVertexColour;\n"
                                  "in mat4x4 modelview;\n"
                                  "uniform mat4x4 tbkProjectionMatrix;\n"
                                  "out vec2 tbkFragBaseTexCoords;\n"
                                  "flat out vec4 tbkFragVertexColour;\n"
                                  "void main()\n"
                                  "{\n"
-                                 "\tbvec2 far = bvec2(corner.x > 0.5, corner.y > 0.5);\n"
-                                 "\ttbkFragBaseTexCoords = mix(texRect.xy, texRect.zw, far);\n"
-                                 "\ttbkFragVertexColour = colour;\n"
-                                 "\tvec4 position = vec4(corner.xy * size, corner.zw);\n"
-                                 "\tgl_Position = modelview * position * tbkProjectionMatrix;\n"
+                                 "\ttbkFragBaseTexCoords = tbkBaseTexCoords;\n"
+                                 "\ttbkFragVertexColour = tbkVertexColour;\n"
+                                 "\tgl_Position = modelview * tbkVertexPosition * "
+                                 "tbkProjectionMatrix;\n"
                                  "}\n";
 
 // What the built-in program gives for a textured draw in one colour: with
@@ -48,22 +47,20 @@ const void* byteOffset(int bytes) {
     return reinterpret_cast<const void*>(static_cast<std::intptr_t>(bytes));
 }
 
-void instanceAttribute(GLuint location, int components, int offsetFloats, int strideFloats) {
+void vertexAttribute(GLuint location, int components, int offsetFloats, int strideFloats) {
     glEnableVertexAttribArray(location);
     glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE,
                           strideFloats * static_cast<int>(sizeof(float)),
                           byteOffset(offsetFloats * static_cast<int>(sizeof(float))));
-    glVertexAttribDivisor(location, 1);
 }
 
 } // namespace
 
 bool QuadQueue::create() {
-    if (glVertexAttribDivisor == nullptr || glDrawArraysInstanced == nullptr)
-        return false;
-    const char* const attributes[] = {"corner", "size", "texRect", "colour", "modelview"};
+    const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour",
+                                      "modelview"};
     const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
-        nullptr, vertexSource, fragmentSource, std::wstring(), attributes, 5);
+        nullptr, vertexSource, fragmentSource, std::wstring(), attributes, 4);
     if (!build.built) {
         if (build.program != 0)
             glDeleteProgram(build.program);
@@ -72,25 +69,19 @@ bool QuadQueue::create() {
     program = build.program;
     projectionLocation = glGetUniformLocation(program, "tbkProjectionMatrix");
 
-    // Corners in strip order, as every image's own quad has them.
-    static const float corners[] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
     glGenVertexArrays(1, &queueVertexArray);
     glBindVertexArray(queueVertexArray);
-    GLuint cornerBuffer = 0;
-    glGenBuffers(1, &cornerBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, byteOffset(0));
-
-    glGenBuffers(1, &instanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, floatsPerQuad * sizeof(float), nullptr, GL_STREAM_DRAW);
-    instanceAttribute(1, 2, 0, floatsPerQuad);
-    instanceAttribute(2, 4, 2, floatsPerQuad);
-    instanceAttribute(3, 4, 6, floatsPerQuad);
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, floatsPerVertex * sizeof(float), nullptr, GL_STREAM_DRAW);
+    vertexAttribute(0, 2, 0, floatsPerVertex);
+    vertexAttribute(1, 2, 2, floatsPerVertex);
+    vertexAttribute(2, 4, 4, floatsPerVertex);
+    // The matrix takes four locations, a column each.
     for (int column = 0; column < 4; ++column)
-        instanceAttribute(4 + column, 4, 10 + 4 * column, floatsPerQuad);
+        vertexAttribute(3 + column, 4, 8 + 4 * column, floatsPerVertex);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBindVertexArray(0);
     return true;
 }
@@ -98,19 +89,22 @@ bool QuadQueue::create() {
 void QuadQueue::add(const ImageInfo& image, const float* modelview, const float colour[4]) {
     if (count == 0)
         queuedTexture = image.texture;
-    const std::size_t at = instances.size();
-    instances.resize(at + floatsPerQuad);
-    float* quad = &instances[at];
-    quad[0] = image.width;
-    quad[1] = image.height;
-    // The far edges are summed here, in single precision, as the image's
-    // own quad has them.
-    quad[2] = image.uLeft;
-    quad[3] = image.vTop;
-    quad[4] = image.uLeft + image.uSize;
-    quad[5] = image.vTop + image.vSize;
-    std::memcpy(quad + 6, colour, 4 * sizeof(float));
-    std::memcpy(quad + 10, modelview, 16 * sizeof(float));
+    // The image's own quad in strip order, its far edges summed here in
+    // single precision as the image's vertex buffer has them.
+    const float uRight = image.uLeft + image.uSize;
+    const float vBottom = image.vTop + image.vSize;
+    const float corners[4][4] = {{0.0f, 0.0f, image.uLeft, image.vTop},
+                                 {0.0f, image.height, image.uLeft, vBottom},
+                                 {image.width, 0.0f, uRight, image.vTop},
+                                 {image.width, image.height, uRight, vBottom}};
+    const std::size_t at = vertices.size();
+    vertices.resize(at + 4 * floatsPerVertex);
+    float* vertex = &vertices[at];
+    for (int corner = 0; corner < 4; ++corner, vertex += floatsPerVertex) {
+        std::memcpy(vertex, corners[corner], 4 * sizeof(float));
+        std::memcpy(vertex + 4, colour, 4 * sizeof(float));
+        std::memcpy(vertex + 8, modelview, 16 * sizeof(float));
+    }
     ++count;
 }
 
@@ -122,13 +116,28 @@ std::uint32_t QuadQueue::draw(const float* projection) {
         projectionSent = true;
     }
     glBindVertexArray(queueVertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(instances.size() * sizeof(float));
+    if (count > indexedQuads) {
+        // Each quad's strip (0 1 2 3) as the triangles (0 1 2) and (2 1 3),
+        // the vertices in the order the strip gives them.
+        indexedQuads = std::max(count, 2 * indexedQuads);
+        std::vector<std::uint32_t> indices;
+        indices.reserve(static_cast<std::size_t>(indexedQuads) * 6);
+        for (std::uint32_t quad = 0; quad < static_cast<std::uint32_t>(indexedQuads); ++quad) {
+            const std::uint32_t v = 4 * quad;
+            const std::uint32_t triangles[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+            indices.insert(indices.end(), triangles, triangles + 6);
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(vertices.size() * sizeof(float));
     // Orphaned first, so the driver need not wait for the last frame's draw.
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances.data());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
-    instances.clear();
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
+    glDrawElements(GL_TRIANGLES, 6 * count, GL_UNSIGNED_INT, nullptr);
+    vertices.clear();
     count = 0;
     queuedTexture = 0;
     return queueVertexArray;

@@ -6,7 +6,8 @@
 #include <vector>
 
 // Image quads of one texture, gathered while they are drawn one by one and
-// then issued as one instanced draw. Each quad keeps the model transform and
+// then issued as one draw of indexed triangles. Each quad keeps the model
+// transform and
 // the colour it was drawn with, and its program repeats the built-in
 // program's arithmetic on them (the same matrix products in the same order,
 // the texel times the colour), so the picture is the one that a draw per
@@ -14,7 +15,7 @@
 class QuadQueue {
 public:
     // Builds the program and the vertex arrays; false (nothing usable) when
-    // the context lacks instanced arrays or the program does not build.
+    // the program does not build.
     bool create();
     bool usable() const { return program != 0; }
 
@@ -34,14 +35,18 @@ public:
     std::uint32_t programName() const { return program; }
 
 private:
-    // Per quad: size (2), texture rectangle (4), colour (4), modelview (16).
-    static constexpr int floatsPerQuad = 26;
+    // Per vertex: position (2), texture coordinates (2), colour (4) and
+    // the model transform (16).
+    static constexpr int floatsPerVertex = 24;
 
     std::uint32_t program = 0;
     int projectionLocation = -1;
     std::uint32_t queueVertexArray = 0;
-    std::uint32_t instanceBuffer = 0;
-    std::vector<float> instances;
+    std::uint32_t vertexBuffer = 0;
+    std::uint32_t indexBuffer = 0;
+    // Quads the index buffer holds triangles for.
+    int indexedQuads = 0;
+    std::vector<float> vertices;
     int count = 0;
     std::uint32_t queuedTexture = 0;
     // The projection the program last received.
