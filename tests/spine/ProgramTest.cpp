@@ -170,4 +170,17 @@ TEST(Program, QuitRequestEndsARunWithoutAudioAndWithABadSavedWidth) {
     EXPECT_EQ(std::string::npos, log.find("quit() called."));
 }
 
+TEST(Program, AValueWithALineBreakAddsNoLineToTheSavedOptions) {
+    TestProgram program("linebreak");
+    program.start({"--width", "800\n-a ALSA", "--help", "--debug"}, withoutExitLeakCheck());
+    ASSERT_EQ(0, program.wait());
+    EXPECT_EQ("\xEF\xBB\xBF-a SDL\r\n-d 0\r\n-debug 1\r\n-h -1\r\n-help 1\r\n-m 0\r\n-w "
+              "-1\r\n-win 0\r\n",
+              TestFiles::readBytes(program.configFolder() + "/config.txt"));
+    EXPECT_NE(std::string::npos,
+              program.log().find(
+                  "CmdLineParams: Ignored the value given to --width: it holds a line break."))
+        << program.log();
+}
+
 } // namespace
