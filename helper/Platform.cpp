@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -228,6 +229,12 @@ std::wstring lastErrorText() {
     // The GNU strerror_r returns the text, which may or may not be in buffer.
     const char* text = strerror_r(lastErrorNumber, buffer, sizeof buffer);
     return fromNarrow(text);
+}
+
+void useUserCharacterLocale() {
+    // An unknown or missing locale leaves "C" in place; A to Z are lowered
+    // either way.
+    std::setlocale(LC_CTYPE, "");
 }
 
 std::int64_t secondsSinceEpoch() {

@@ -56,6 +56,13 @@ bool listDirectory(const std::string& utf8Path, std::vector<std::string>& names)
 // The system's text for the error of the last failed call of this layer.
 std::wstring lastErrorText();
 
+// Takes the user's character classes and case mappings (LC_CTYPE from the
+// environment), so that wide characters beyond A to Z are lower-cased as the
+// user's language does it. Every other part of the C locale stays "C":
+// numbers written to files and logs keep their decimal point everywhere.
+// Called once, at the start of the program, before any other thread runs.
+void useUserCharacterLocale();
+
 // Seconds since 1970-01-01 00:00 UTC.
 std::int64_t secondsSinceEpoch();
 
