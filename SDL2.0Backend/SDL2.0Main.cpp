@@ -4,7 +4,6 @@
 #include "application/CmdLineParams.h"
 #include "helper/CriticalSection.h"
 #include "helper/DebugLog.h"
-#include "helper/Platform.h"
 #include "helper/Thread.h"
 #include "helper/UTF8File.h"
 
@@ -14,7 +13,6 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
-    Platform::useUserCharacterLocale();
     Thread::addCreator(&SDL2_0Thread::creator);
     CriticalSection::setCreator(&SDL2_0CriticalSection::creator);
 

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <wctype.h>
 
 namespace Platform {
 
@@ -231,10 +232,19 @@ std::wstring lastErrorText() {
     return fromNarrow(text);
 }
 
-void useUserCharacterLocale() {
-    // An unknown or missing locale leaves "C" in place; A to Z are lowered
-    // either way.
-    std::setlocale(LC_CTYPE, "");
+std::wstring lowerCaseInUserLocale(const std::wstring& text) {
+    std::wstring lower(text);
+    // An unknown or missing locale gives none here, and the C rules apply.
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    for (wchar_t& c : lower) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        else if (user != static_cast<locale_t>(0))
+            c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), user));
+    }
+    if (user != static_cast<locale_t>(0))
+        freelocale(user);
+    return lower;
 }
 
 std::int64_t secondsSinceEpoch() {

@@ -56,12 +56,13 @@ bool listDirectory(const std::string& utf8Path, std::vector<std::string>& names)
 // The system's text for the error of the last failed call of this layer.
 std::wstring lastErrorText();
 
-// Takes the user's character classes and case mappings (LC_CTYPE from the
-// environment), so that wide characters beyond A to Z are lower-cased as the
-// user's language does it. Every other part of the C locale stays "C":
-// numbers written to files and logs keep their decimal point everywhere.
-// Called once, at the start of the program, before any other thread runs.
-void useUserCharacterLocale();
+// The text lower-cased character by character as the user's locale does it
+// (LC_ALL, LC_CTYPE or LANG, as the environment says now), for instance
+// "\u00c4" to "\u00e4" under a UTF-8 locale; A to Z become a to z under
+// any locale. The process's own C locale is left alone: SDL and Xlib encode
+// the window's title by it, and nothing else changes with the user's
+// language.
+std::wstring lowerCaseInUserLocale(const std::wstring& text);
 
 // Seconds since 1970-01-01 00:00 UTC.
 std::int64_t secondsSinceEpoch();

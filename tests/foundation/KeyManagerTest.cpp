@@ -238,39 +238,54 @@ TEST_F(KeyFiles, LinesSplitAtTheirFirstSpace) {
     EXPECT_EQ(keys.getBindings().size(), 8u);
 }
 
-TEST_F(KeyFiles, InputNamesAreLowerCasedInTheUsersLocale) {
-    // The locale the program takes at start-up, under a UTF-8 locale that
-    // every Debian system has.
-    struct UserLocale {
-        UserLocale() {
-            const char* old = std::getenv("LC_ALL");
-            saved = old ? old : "";
-            hadOne = old != nullptr;
-            setenv("LC_ALL", "C.UTF-8", 1);
-            Platform::useUserCharacterLocale();
-        }
-        ~UserLocale() {
-            if (hadOne)
-                setenv("LC_ALL", saved.c_str(), 1);
-            else
-                unsetenv("LC_ALL");
-            std::setlocale(LC_ALL, "C");
-        }
-        std::string saved;
-        bool hadOne = false;
-    } userLocale;
-    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
-    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << "numbers keep their C form";
+namespace {
 
+// The user's locale as the environment names it, for the scope.
+class UserLocale {
+public:
+    explicit UserLocale(const char* name) {
+        const char* old = std::getenv("LC_ALL");
+        hadOne = old != nullptr;
+        saved = old ? old : "";
+        setenv("LC_ALL", name, 1);
+    }
+    ~UserLocale() {
+        if (hadOne)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved;
+    bool hadOne = false;
+};
+
+} // namespace
+
+TEST_F(KeyFiles, InputNamesAreLowerCasedInTheUsersLocale) {
     writeFile("keyconfig1.txt", bom + "P1Up \xC3\x84\r\n"           // Ä
                                       "P1Down \xCE\xA3\xCE\xA9\r\n" // ΣΩ
                                       "P1Left \xD0\x96\r\n");       // Ж
-    KeyManager keys;
-    EXPECT_EQ(actionsFor(keys, L"\xE4"), Actions{L"P1Up"});
-    EXPECT_EQ(actionsFor(keys, L"\x3C3\x3C9"), Actions{L"P1Down"});
-    EXPECT_EQ(actionsFor(keys, L"\x436"), Actions{L"P1Left"});
-    keys.addMapping(L"P1Right", L"\xC9T\xC9", false);
-    EXPECT_EQ(actionsFor(keys, L"\xE9t\xE9"), Actions{L"P1Right"});
+    {
+        // A UTF-8 locale that every Debian system has.
+        UserLocale user("C.UTF-8");
+        KeyManager keys;
+        EXPECT_EQ(actionsFor(keys, L"\xE4"), Actions{L"P1Up"});
+        EXPECT_EQ(actionsFor(keys, L"\x3C3\x3C9"), Actions{L"P1Down"});
+        EXPECT_EQ(actionsFor(keys, L"\x436"), Actions{L"P1Left"});
+        keys.addMapping(L"P1Right", L"\xC9T\xC9", false);
+        EXPECT_EQ(actionsFor(keys, L"\xE9t\xE9"), Actions{L"P1Right"});
+    }
+    {
+        // The C locale lowers A to Z alone.
+        UserLocale user("C");
+        KeyManager keys;
+        EXPECT_EQ(actionsFor(keys, L"\xC4"), Actions{L"P1Up"});
+        EXPECT_EQ(KeyManager::toLowerCase(L"CursorUp \xC4"), L"cursorup \xC4");
+    }
+    // The process's own locale, which SDL and Xlib go by, stays "C".
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST_F(KeyFiles, TheGameFillsOnlyTheActionsTheFileLeavesUnbound) {
