@@ -34,9 +34,11 @@ StbVorbisLoader::StbVorbisLoader(const FilePath& filePath) : path(filePath) {
     std::string utf8Path;
     UTF8File::wstringToChar(path.getPath(), utf8Path, true);
     {
-        // stb_vorbis cannot be kept from its faults on a comment header that
-        // claims more than it holds once it reads one; nor can a push
-        // decoder whose first block ends inside the comments.
+        // Once stb_vorbis reads a comment header that claims more than it
+        // holds, it frees memory it never allocated; a push decoder whose
+        // first block ends inside the comments reads zeros there and can go
+        // the same way. So the header is checked first, and every new push
+        // decoder is given all of it.
         std::ifstream probe(utf8Path, std::ios::in | std::ios::binary);
         VorbisCommentCheck comments;
         if (!comments.fits(probe) ||
