@@ -11,7 +11,9 @@
 // A frame's time is wall time from the start of the frame (events, clear,
 // drawing) to just after the buffer swap, so it includes the rasterising
 // that a software renderer does at the swap. Besides that, "submit" is the
-// time up to the swap: what the main thread spends issuing the frame.
+// time up to the end of the frame (endFrame and the swap), as the peer's
+// script takes it up to its present: what the main thread spends issuing
+// the frame's draws, without what either defers to the end of the frame.
 //
 // Each benchmark runs one case for the frames given (one iteration) and
 // reports ms per frame as its time; it also prints a line
@@ -216,10 +218,10 @@ public:
             }
             drawer->beginFrame();
             draw();
+            const Clock::time_point submitted = Clock::now();
             if (frame == frames)
                 saveShot();
             drawer->endFrame();
-            const Clock::time_point submitted = Clock::now();
             SDL_GL_SwapWindow(window);
             const Clock::time_point end = Clock::now();
             if (frame > warmup) {
