@@ -284,7 +284,7 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
     if (defaultShader != nullptr) {
         // Without them every draw goes the built-in program's own way.
         quadQueue.create();
-        buildBatchProgram();
+        batchPrograms.create(utf8(defaultVertexSource));
         boundVertexArray = 0;
     }
 
@@ -1297,6 +1297,7 @@ void GLESDrawer::batchConnectedLines(const std::wstring& lineImage,
     const float inset = bandInset(image);
     const float uL = image.uLeft;
     const float uR = image.uLeft + image.uSize;
+    batchHasBands = true;
     // In the one strip (A0 A0 B0 A1 B1 ... B(n-1) B(n-1)) segment k makes
     // the triangles (Bk, Ak, Ak+1) and (Bk, Ak+1, Bk+1).
     const std::uint32_t first = static_cast<std::uint32_t>(batchVertices.size() / 8);
@@ -1328,34 +1329,26 @@ void GLESDrawer::drawBatch() {
         return;
     bindVertexArray(batchVertexArray);
     bindTexture(batchTexture);
-    if (batchDirty) {
-        streamArrayBuffer(batchVertexBuffer, batchVertices.data(),
-                          batchVertices.size() * sizeof(float));
-        // The index buffer belongs to the bound vertex array.
-        const GLsizeiptr indexBytes =
-            static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t));
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batchIndices.data());
-        batchDirty = false;
+    const bool shortcut = batchShortcutApplies();
+    bool flat = false;
+    if (shortcut && !batchHasBands && batchPrograms.flatUsable()) {
+        flat = !batchDirty && batchUpload == BatchUpload::Baked &&
+               std::memcmp(bakedColour, defaultColour, sizeof(bakedColour)) == 0;
+        if (!flat && BatchPrograms::bake(batchVertices, defaultColour, bakedVertices)) {
+            uploadBatch(bakedVertices);
+            batchUpload = BatchUpload::Baked;
+            std::memcpy(bakedColour, defaultColour, sizeof(bakedColour));
+            flat = true;
+        }
+    }
+    if (!flat && (batchDirty || batchUpload != BatchUpload::Plain)) {
+        uploadBatch(batchVertices);
+        batchUpload = BatchUpload::Plain;
     }
     const GLsizei indexCount = static_cast<GLsizei>(batchIndices.size());
-    if (batchShortcutApplies()) {
-        useProgram(batchProgram.program);
-        BatchProgram& p = batchProgram;
-        if (!p.sent || std::memcmp(p.projection, projection.data(), sizeof(p.projection)) != 0) {
-            glUniformMatrix4fv(p.projectionLocation, 1, GL_FALSE, projection.data());
-            std::memcpy(p.projection, projection.data(), sizeof(p.projection));
-        }
-        if (!p.sent || std::memcmp(p.modelview, modelview.data(), sizeof(p.modelview)) != 0) {
-            glUniformMatrix4fv(p.modelviewLocation, 1, GL_FALSE, modelview.data());
-            std::memcpy(p.modelview, modelview.data(), sizeof(p.modelview));
-        }
-        if (!p.sent || std::memcmp(p.colour, defaultColour, sizeof(p.colour)) != 0) {
-            glUniform4fv(p.colourLocation, 1, defaultColour);
-            std::memcpy(p.colour, defaultColour, sizeof(p.colour));
-        }
-        p.sent = true;
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    if (shortcut) {
+        batchPrograms.draw(flat, projection.data(), modelview.data(), defaultColour, indexCount);
+        programInUse = ~0u;
         useProgram(currentShader != nullptr ? currentShader->program : 0);
         return;
     }
@@ -1364,50 +1357,27 @@ void GLESDrawer::drawBatch() {
     setUseVertexColour(0.0f);
 }
 
+void GLESDrawer::uploadBatch(const std::vector<float>& vertices) {
+    streamArrayBuffer(batchVertexBuffer, vertices.data(), vertices.size() * sizeof(float));
+    // The index buffer belongs to the bound vertex array.
+    const GLsizeiptr indexBytes =
+        static_cast<GLsizeiptr>(batchIndices.size() * sizeof(std::uint32_t));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, indexBytes, batchIndices.data());
+    batchDirty = false;
+}
+
 bool GLESDrawer::batchShortcutApplies() const {
     // The built-in program would draw the batch with tbkUseVertexColour 1;
-    // with tbkTextureExists 1 as well its colours are the batch program's.
-    return shortcuts && batchProgram.program != 0 && defaultShader != nullptr &&
+    // with tbkTextureExists 1 as well its colours are the batch programs'.
+    return shortcuts && batchPrograms.usable() && defaultShader != nullptr &&
            currentShader == defaultShader && defaultShader->program != 0 &&
            defaultTextureExists == 1.0f;
 }
 
-void GLESDrawer::buildBatchProgram() {
-    // The built-in program's mix (tbkColour, vertex colour, 1) comes out as
-    // tbkColour + (vertex colour - tbkColour), which is the vertex colour
-    // only up to rounding, and its mix (colour, colour * texel, 1) as
-    // colour * texel. The same sums, kept from being simplified, give the
-    // same pixels at a fraction of the work.
-    static const char* const fragmentSource =
-        "#version 150\n"
-        "#extension GL_ARB_gpu_shader5 : require\n"
-        "uniform sampler2D tbkBaseTexture;\n"
-        "uniform vec4 tbkColour;\n"
-        "in vec2 tbkFragBaseTexCoords;\n"
-        "in vec4 tbkFragVertexColour;\n"
-        "out vec4 out_FragColor;\n"
-        "void main()\n"
-        "{\n"
-        "\tvec4 b = texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
-        "\tprecise vec4 col = tbkColour + (tbkFragVertexColour - tbkColour);\n"
-        "\tout_FragColor = col * b;\n"
-        "}\n";
-    const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour"};
-    const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
-        nullptr, utf8(defaultVertexSource).c_str(), fragmentSource, std::wstring(), attributes, 3);
-    if (!build.built) {
-        if (build.program != 0)
-            glDeleteProgram(build.program);
-        return;
-    }
-    batchProgram.program = build.program;
-    batchProgram.projectionLocation = glGetUniformLocation(build.program, "tbkProjectionMatrix");
-    batchProgram.modelviewLocation = glGetUniformLocation(build.program, "tbkModelviewMatrix");
-    batchProgram.colourLocation = glGetUniformLocation(build.program, "tbkColour");
-}
-
 void GLESDrawer::clearBatch() {
     batchVertices.clear();
+    batchHasBands = false;
     batchIndices.clear();
     batchTriangleCount = 0;
     batchDirty = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/BatchPrograms.h"
 #include "drawing/Drawer.h"
 #include "drawing/DrawerShared.h"
 #include "drawing/FontAtlas.h"
@@ -194,7 +195,8 @@ private:
     // Whether the batch may be drawn by its own program: the built-in
     // program is current and would draw it textured.
     bool batchShortcutApplies() const;
-    void buildBatchProgram();
+    // Fills the batch's buffers with the vertices and batchIndices.
+    void uploadBatch(const std::vector<float>& vertices);
     void useProgram(std::uint32_t program);
     void appendBatchQuad(const ImageInfo& image, const TwoFloats corners[4], const Colour& colour,
                          float alpha);
@@ -274,19 +276,14 @@ private:
     float defaultColour[4] = {};
     bool shortcuts = true;
     QuadQueue quadQueue;
-    // The batch's program: the built-in vertex program and the built-in
-    // fragment program's sums for a textured draw in vertex colours; the
-    // uniforms it last received.
-    struct BatchProgram {
-        std::uint32_t program = 0;
-        int projectionLocation = -1;
-        int modelviewLocation = -1;
-        int colourLocation = -1;
-        float projection[16] = {};
-        float modelview[16] = {};
-        float colour[4] = {};
-        bool sent = false;
-    } batchProgram;
+    BatchPrograms batchPrograms;
+    // What the batch's buffer holds: nothing yet, the vertices as they are,
+    // or with the colours worked out for tbkColour bakedColour.
+    enum class BatchUpload { None, Plain, Baked };
+    BatchUpload batchUpload = BatchUpload::None;
+    float bakedColour[4] = {};
+    std::vector<float> bakedVertices;
+    bool batchHasBands = false;
     // The program in use, as far as the drawer knows; outside the
     // shortcuts' own draws it is the current shader's.
     std::uint32_t programInUse = 0;

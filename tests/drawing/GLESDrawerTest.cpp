@@ -693,6 +693,22 @@ TEST_F(GLESDrawerTest, ShortcutsChangeNoPixelOfABusyScene) {
         }
         d.drawTextCached(L"cached text", L"Busy", cached, TwoFloats(700, 650), 800.0f, 0, 1.0f,
                          white, 0.9f);
+        // A batch of images alone, turned and tinted, and one with a band.
+        d.clearBatch();
+        for (int i = 0; i < 60; ++i) {
+            const float c = std::cos(0.3f * i);
+            const float n = std::sin(0.3f * i);
+            const TwoFloats centre(float(i * 41 % 1200), float(i * 19 % 700));
+            TwoFloats corners[4];
+            const TwoFloats local[4] = {TwoFloats(-20, -20), TwoFloats(-20, 20), TwoFloats(20, -20),
+                                        TwoFloats(20, 20)};
+            for (int k = 0; k < 4; ++k)
+                corners[k] = centre + TwoFloats(local[k].x * c - local[k].y * n,
+                                                local[k].x * n + local[k].y * c);
+            d.batchImageQuad(names[i % 4], corners, Colour(0.9f, (i % 3) / 3.0f, 0.4f),
+                             0.45f + (i % 6) * 0.1f);
+        }
+        d.drawBatch();
         d.clearBatch();
         for (int i = 0; i < 50; ++i)
             d.batchImage(names[i % 4], TwoFloats(float(i * 23 % 1200), float(i * 13 % 700)), one,
