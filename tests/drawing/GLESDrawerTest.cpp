@@ -709,6 +709,14 @@ TEST_F(GLESDrawerTest, ShortcutsChangeNoPixelOfABusyScene) {
                              0.45f + (i % 6) * 0.1f);
         }
         d.drawBatch();
+        // Drawn again, after a fill so faint that its colour is all but
+        // zero, and after one in an ordinary colour, moved each time.
+        d.fillRect(TwoFloats(0, 0), TwoFloats(1, 1), white, 1.0e-35f);
+        d.translate(TwoFloats(5, 3));
+        d.drawBatch();
+        d.fillRect(TwoFloats(0, 0), TwoFloats(1, 1), red, 0.3f);
+        d.translate(TwoFloats(-9, 4));
+        d.drawBatch();
         d.clearBatch();
         for (int i = 0; i < 50; ++i)
             d.batchImage(names[i % 4], TwoFloats(float(i * 23 % 1200), float(i * 13 % 700)), one,
