@@ -15,6 +15,7 @@
 #     out, for both programs (300 and 30, as the scene's own script)
 #   SELVAR_SCENE_BENCH     the benchmark program (build/release/bench/drawing/
 #     drawing_scene_bench, built by a Release build)
+#   SELVAR_SCENE_DRAWERS   our drawers to run ("GLESDrawer GLImmediateDrawer")
 # Needs the Debian packages love and xvfb (tools/install-deps.sh bench).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +25,7 @@ threads="${SELVAR_SCENE_THREADS:-8 1}"
 frames="${SELVAR_SCENE_FRAMES:-300}"
 warmup="${SELVAR_SCENE_WARMUP:-30}"
 bench="${SELVAR_SCENE_BENCH:-$root/build/release/bench/drawing/drawing_scene_bench}"
+drawers="${SELVAR_SCENE_DRAWERS:-GLESDrawer GLImmediateDrawer}"
 
 if [ ! -f "$anchor/run.sh" ]; then
     echo "scene-side-by-side: no run.sh in $anchor (give the scene's folder)" >&2
@@ -44,7 +46,7 @@ peer() {
 }
 ours() {
     # One program per drawer, each in a fresh X server like the peer's.
-    for drawer in GLESDrawer GLImmediateDrawer; do
+    for drawer in $drawers; do
         LP_NUM_THREADS="$1" SELVAR_SCENE_FRAMES="$frames" SELVAR_SCENE_WARMUP="$warmup" \
             SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x720x24" \
             "$bench" --benchmark_filter="_${drawer}/" 2>/dev/null |
