@@ -47,8 +47,11 @@ struct TextBatch {
 // The drawer on GLSL 1.50 shader programs, vertex buffers and vertex array
 // objects. Every image has its own quad uploaded once; a draw changes the
 // modelview and colour uniforms and binds only what differs from what it
-// bound last. Makes no OpenGL call before initialise or in its destructor:
-// the OpenGL objects go with the context.
+// bound last. With the built-in program current, image draws of one texture
+// are gathered and issued as one draw, and the sprite batch is drawn by a
+// program of its own; both give the built-in program's pixels exactly.
+// Makes no OpenGL call before initialise or in its destructor: the OpenGL
+// objects go with the context.
 class GLESDrawer : public Drawer, public TextLayout::MissingGlyphCallback {
 public:
     GLESDrawer();
@@ -268,8 +271,9 @@ private:
     // Scratch of the text batch builder, kept for its storage.
     std::vector<float> textVertices;
 
-    // The built-in program's record, and the values its tbkTextureExists
-    // and tbkUseVertexColour hold, which decide what the shortcuts may do.
+    // The built-in program's record, and the values its tbkTextureExists,
+    // tbkUseVertexColour and tbkColour hold, which decide what the
+    // shortcuts may do and what they must compute.
     ShaderInfo* defaultShader = nullptr;
     float defaultTextureExists = 0.0f;
     float defaultUseVertexColour = 0.0f;
