@@ -74,7 +74,8 @@ import statistics, sys
 rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
 cases = ["0_baseline_clear_present", "a_1000_draw_quad_setColor", "b_1000_spritebatch_rebuilt",
          "c_10000_spritebatch_rebuilt", "d_100_print_72pt"]
-print(f"frames {sys.argv[3]}..{sys.argv[2]} of each case; medians of the rounds; ms per frame")
+print(f"frames {int(sys.argv[3]) + 1}..{sys.argv[2]} of each case; medians of the rounds; "
+      "ms per frame; ratio = LOVE / ours")
 for threads in dict.fromkeys(r[0] for r in rows):
     def median(who, case, column):
         values = [float(r[column]) for r in rows if r[0] == threads and r[1] == who and r[2] == case]
