@@ -413,14 +413,40 @@ void GLESDrawer::buildFrameBufferImage() {
 
 void GLESDrawer::beginFrame() {
     flushQueue();
-    if (clearEachFrame)
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clearEachFrame) {
+        // With the depth test off nothing writes depth, so once cleared the
+        // window's depth stays cleared: clearing it again would change no
+        // value. It is cleared whenever something else may have been at
+        // work: the depth test on, a custom blend mode (which may set any
+        // state), or a frame begun inside the frame buffer.
+        const bool depthUntouched = windowDepthCleared && !customBlendApplied &&
+                                    !insideFrameBuffer && glIsEnabled(GL_DEPTH_TEST) == GL_FALSE;
+        glClear(depthUntouched ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        windowDepthCleared = !insideFrameBuffer;
+        depthClearSkipped = depthUntouched;
+    } else {
+        depthClearSkipped = false;
+    }
     modelview.loadIdentity();
     sendModelview();
 }
 
+void GLESDrawer::clearSkippedDepth() {
+    if (!depthClearSkipped)
+        return;
+    // Nothing has written depth since the frame began, so clearing the
+    // window's depth now gives what clearing it then would have.
+    if (insideFrameBuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (insideFrameBuffer)
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    depthClearSkipped = false;
+}
+
 void GLESDrawer::endFrame() {
     flushQueue();
+    depthClearSkipped = false;
     boundTexture = 0;
     modelview.clear();
     for (auto it = textBatches.begin(); it != textBatches.end();) {
@@ -465,6 +491,8 @@ void GLESDrawer::setBlendMode(int mode) {
         DEBUG_LOG(L"GLESDrawer: Could not find custom blend mode: " << mode);
         return;
     }
+    clearSkippedDepth();
+    customBlendApplied = true;
     it->second->apply();
 }
 
@@ -517,6 +545,7 @@ void GLESDrawer::beginFrameBuffer() {
     if (frameBuffer == 0)
         return;
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    insideFrameBuffer = true;
     modelview.loadIdentity();
     sendModelview();
     glViewport(0, 0, static_cast<GLsizei>(drawingAreaSize.x),
@@ -531,6 +560,7 @@ void GLESDrawer::endFrameBuffer() {
     flushQueue();
     if (frameBuffer != 0)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    insideFrameBuffer = false;
     resetViewport();
 }
 

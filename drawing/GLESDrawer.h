@@ -201,6 +201,8 @@ private:
     // Fills the batch's buffers with the vertices and batchIndices.
     void uploadBatch(const std::vector<float>& vertices);
     void useProgram(std::uint32_t program);
+    // Clears the window's depth when this frame's beginFrame left it out.
+    void clearSkippedDepth();
     void appendBatchQuad(const ImageInfo& image, const TwoFloats corners[4], const Colour& colour,
                          float alpha);
     const ImageInfo* findLineImage(const std::wstring& lineImage) const;
@@ -291,4 +293,11 @@ private:
     // The program in use, as far as the drawer knows; outside the
     // shortcuts' own draws it is the current shader's.
     std::uint32_t programInUse = 0;
+    // Whether the window's depth buffer has been cleared, whether this
+    // frame left that clear out, whether a custom blend mode has ever been
+    // applied, and whether draws go into the frame buffer.
+    bool windowDepthCleared = false;
+    bool depthClearSkipped = false;
+    bool customBlendApplied = false;
+    bool insideFrameBuffer = false;
 };

@@ -743,4 +743,41 @@ TEST_F(GLESDrawerTest, ShortcutsChangeNoPixelOfABusyScene) {
     EXPECT_GT(shortcuts.countLit(0, 0, 1280, 720, 20), 1280 * 720 / 2);
 }
 
+class DepthTestOn : public BlendMode {
+public:
+    void apply() override {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+    }
+};
+
+class DepthTestOff : public BlendMode {
+public:
+    void apply() override { glDisable(GL_DEPTH_TEST); }
+};
+
+// The drawer leaves out clearing depth while nothing can have written it;
+// a blend mode that turns the depth test on must still find it cleared in
+// every frame, also in a frame whose start left the clear out.
+TEST_F(GLESDrawerTest, ACustomBlendModeFindsDepthClearedEachFrame) {
+    ASSERT_TRUE(open());
+    DepthTestOn on;
+    DepthTestOff off;
+    d().addCustomBlendMode(20, &on);
+    d().addCustomBlendMode(21, &off);
+    for (int i = 0; i < 3; ++i)
+        frame([](Drawer& d) { d.fillRect(TwoFloats(0, 0), TwoFloats(5, 5), white, 1.0f); });
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Screen screen = frame([](Drawer& d) {
+            d.setBlendMode(20);
+            // The second fill lies at the first's depth and fails the test.
+            d.fillRect(TwoFloats(10, 10), TwoFloats(20, 20), red, 1.0f);
+            d.fillRect(TwoFloats(10, 10), TwoFloats(20, 20), blue, 1.0f);
+            d.setBlendMode(21);
+        });
+        EXPECT_TRUE(near(screen.at(20, 20), Rgb{255, 0, 0}));
+    }
+}
+
 } // namespace
