@@ -187,6 +187,8 @@ const AtlasRegion* loadMissingGlyph(const wchar_t* drawer, FontMap& fonts, wchar
     if (fontIt == fonts.end() || fontIt->second.atlas == nullptr)
         return nullptr;
     FontRecord& record = fontIt->second;
+    if (record.unavailableGlyphs.count(codeUnit) != 0)
+        return nullptr;
     // The record keeps the atlas, and with it the region, alive.
     const std::shared_ptr<FontAtlas> atlas = record.atlas;
     const std::wstring character(1, codeUnit);
@@ -201,6 +203,7 @@ const AtlasRegion* loadMissingGlyph(const wchar_t* drawer, FontMap& fonts, wchar
     if (region == nullptr) {
         DEBUG_LOG(drawer << L": Could not load missing glyph: " << character << L" for font: "
                          << fontName);
+        record.unavailableGlyphs.insert(codeUnit);
         delete[] pixels;
         return nullptr;
     }

@@ -70,7 +70,8 @@ void releaseFont(const wchar_t* drawer, FontMap& fonts, const std::wstring& font
 
 // Renders a glyph the font lacks into the font's textures (see
 // uploadMissingGlyph). The glyph's region, with its image record (no vertex
-// data) in image; null when the font or the glyph cannot be had.
+// data) in image; null when the font or the glyph cannot be had. A glyph
+// the atlas could not render is not asked for again.
 const AtlasRegion* loadMissingGlyph(const wchar_t* drawer, FontMap& fonts, wchar_t codeUnit,
                                     GlyphMap& glyphs, const std::wstring& fontName,
                                     bool linearFiltering, ImageInfo* image);

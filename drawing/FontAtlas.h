@@ -35,4 +35,13 @@ public:
                                   bool* needNewAtlas) = 0;
     // Side of the square picture in pixels.
     virtual int getAtlasSize() = 0;
+
+    // The largest texture side of the OpenGL context (GL_MAX_TEXTURE_SIZE),
+    // which each drawer sets once it has its context; no picture is made
+    // larger. A side of 0 or less, or none set, stands for 16384.
+    static void setMaxPictureSide(int side);
+    static int getMaxPictureSide();
+
+private:
+    static int maxPictureSide;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 // A drawer's record of one loaded font.
@@ -16,4 +17,7 @@ struct FontRecord {
     std::uint32_t currentTexture = 0;
     // Every atlas picture of the font, oldest first.
     std::vector<std::uint32_t> textures;
+    // Characters the atlas could not render: text that keeps using them is
+    // laid out every frame, and asks for each of them once only.
+    std::set<wchar_t> unavailableGlyphs;
 };

@@ -1,14 +1,13 @@
 #include "drawing/FreetypeFontAtlas.h"
 
-#include "drawing/ImagePadding.h"
+#include "drawing/AtlasSizing.h"
 #include "helper/DebugLog.h"
 #include "helper/UTF8File.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 FreetypeFontAtlas::Creator freetypeFontAtlasCreator;
@@ -25,8 +24,16 @@ std::wstring preloadSet() {
 }
 
 // FreeType's 26.6 fixed-point metrics in whole pixels, truncated toward zero.
-long wholePixels(FT_Pos value) {
-    return static_cast<long>(value / 64);
+std::int64_t wholePixels(FT_Pos value) {
+    return static_cast<std::int64_t>(value / 64);
+}
+
+GlyphMeasure measure(const FT_Glyph_Metrics& metrics) {
+    GlyphMeasure glyph;
+    glyph.width = wholePixels(metrics.width);
+    glyph.advance = wholePixels(metrics.horiAdvance);
+    glyph.height = wholePixels(metrics.height);
+    return glyph;
 }
 
 } // namespace
@@ -91,42 +98,41 @@ FreetypeFontAtlas::FreetypeFontAtlas(const FilePath& fontFile, float size, Glyph
     }
     DEBUG_LOG(L"FreetypeFontAtlas: Character size set to " << charSize);
 
-    const int count = static_cast<int>(preloadCharacters.size());
-    glyphRegions.reserve(count);
-
-    // Measuring pass: the cell must hold the widest and the tallest glyph.
-    long cellWidth = 0;
-    int cellHeight = 0;
+    // Measuring pass: the cells must hold the widest and the tallest glyph.
+    std::vector<GlyphMeasure> measures;
+    measures.reserve(preloadCharacters.size());
     for (wchar_t character : preloadCharacters) {
         if (FT_Load_Char(face, character, FT_LOAD_DEFAULT) != 0)
             DEBUG_LOG(L"FreetypeFontAtlas: Could not load char: " << std::wstring(1, character));
-        const FT_Glyph_Metrics& metrics = face->glyph->metrics;
-        const long width = wholePixels(metrics.width);
-        const long advance = wholePixels(metrics.horiAdvance);
-        const long height = wholePixels(metrics.height);
-        cellWidth = std::max(cellWidth, std::max(width, advance) + 1);
-        if (height > cellHeight)
-            cellHeight = static_cast<int>(height + 1);
+        measures.push_back(measure(face->glyph->metrics));
     }
+    const AtlasSizing sizing(measures, getMaxPictureSide());
+    for (std::size_t i = 0; i < preloadCharacters.size(); ++i) {
+        if (!sizing.fits(i))
+            refuse(preloadCharacters[i]);
+    }
+    if (sizing.getSide() == 0)
+        return;
 
-    // At least ten cells a row and ten rows: 97 glyphs need at most ten.
-    const int cellsAcross = static_cast<int>(std::sqrt(static_cast<double>(count))) + 1;
-    const long largestCell = std::max(cellWidth, static_cast<long>(cellHeight));
-    const long wanted = cellsAcross * largestCell;
-    atlasSize = ImagePadding::powerOfTwoAtLeast(static_cast<int>(std::min(wanted, 1L << 30)));
+    atlasSize = sizing.getSide();
     DEBUG_LOG(L"FreetypeFontAtlas: Font " << fontFile.getFileName() << L":" << size
                                           << L" atlasSize = " << atlasSize);
     if (atlasSize > 1024)
         DEBUG_LOG(L"FreetypeFontAtlas: Warning: Font atlas dimensions greater than 1024: ("
                   << atlasSize << L")");
 
-    pictureBytes = atlasSize * atlasSize * 4;
-    picture = new unsigned char[pictureBytes]();
+    const std::size_t bytes = static_cast<std::size_t>(atlasSize) * atlasSize * 4;
+    picture = new unsigned char[bytes]();
+    pictureBytes = static_cast<int>(bytes);
 
-    cursor = AtlasCursor(atlasSize, cellHeight);
-    for (wchar_t character : preloadCharacters) {
+    glyphRegions.reserve(preloadCharacters.size());
+    cursor = AtlasCursor(atlasSize, sizing.getCellHeight());
+    for (std::size_t i = 0; i < preloadCharacters.size(); ++i) {
+        if (!sizing.fits(i))
+            continue;
+        const wchar_t character = preloadCharacters[i];
         FT_Load_Char(face, character, FT_LOAD_RENDER);
-        const AtlasCursor::Cell cell = cursor.placePreloaded(static_cast<int>(cellWidth));
+        const AtlasCursor::Cell cell = cursor.placePreloaded(sizing.getCellWidth());
         copyBitmap(picture, atlasSize, atlasSize, cell.x, cell.y);
         glyphRegions.push_back(
             makeRegion(character, static_cast<float>(cell.x), static_cast<float>(cell.y)));
@@ -149,27 +155,26 @@ FreetypeFontAtlas::~FreetypeFontAtlas() {
 void FreetypeFontAtlas::loadMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
                                          const AtlasRegion** region, unsigned char** pixels,
                                          int* width, int* height, bool* needNewAtlas) {
-    DEBUG_LOG(L"FreetypeFontAtlas: Loading missing glyph: " << std::wstring(1, codeUnit));
     *needNewAtlas = false;
     *region = nullptr;
     *pixels = nullptr;
     *width = 0;
     *height = 0;
+    if (refusedGlyphs.count(codeUnit) != 0)
+        return;
+    DEBUG_LOG(L"FreetypeFontAtlas: Loading missing glyph: " << std::wstring(1, codeUnit));
     if (face == nullptr || atlasSize == 0 || FT_Load_Char(face, codeUnit, FT_LOAD_DEFAULT) != 0) {
         DEBUG_LOG(L"FreetypeFontAtlas: Could not load char: " << std::wstring(1, codeUnit));
         return;
     }
-    const FT_Glyph_Metrics& metrics = face->glyph->metrics;
-    const int glyphWidth = static_cast<int>(wholePixels(metrics.width));
-    const int glyphHeight = static_cast<int>(wholePixels(metrics.height));
-    const int cellWidth =
-        static_cast<int>(std::max(wholePixels(metrics.width), wholePixels(metrics.horiAdvance))) +
-        1;
-    if (cellWidth > atlasSize || glyphHeight + 1 > atlasSize) {
-        // Not even a picture of its own would hold it.
-        DEBUG_LOG(L"FreetypeFontAtlas: Could not load char: " << std::wstring(1, codeUnit));
+    const GlyphMeasure glyph = measure(face->glyph->metrics);
+    const int cellWidth = AtlasSizing::laterCellWidth(glyph, atlasSize);
+    if (cellWidth == 0) {
+        refuse(codeUnit);
         return;
     }
+    const int glyphWidth = static_cast<int>(glyph.width);
+    const int glyphHeight = static_cast<int>(glyph.height);
     const AtlasCursor::Cell cell = cursor.placeMissing(cellWidth, glyphHeight);
     *needNewAtlas = cell.newPicture;
     const int side = atlasSize;
@@ -191,6 +196,11 @@ void FreetypeFontAtlas::loadMissingGlyph(wchar_t codeUnit, GlyphMap& glyphs,
     *width = bufferWidth;
     *height = bufferHeight;
     DEBUG_LOG(L"FreetypeFontAtlas: Missing glyph loaded.");
+}
+
+void FreetypeFontAtlas::refuse(wchar_t character) {
+    DEBUG_LOG(L"FreetypeFontAtlas: Glyph too large for the atlas: " << std::wstring(1, character));
+    refusedGlyphs.insert(character);
 }
 
 void FreetypeFontAtlas::copyBitmap(unsigned char* buffer, int bufferWidth, int bufferHeight, int x,

@@ -4,6 +4,7 @@
 #include "drawing/FontAtlas.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ public:
 
 // A glyph atlas rendered with FreeType: 97 characters when it is made, any
 // other on first use. Glyphs are premultiplied white, (v, v, v, v) for
-// coverage v, laid out in cells of the largest glyph's size.
+// coverage v, laid out in cells of the largest glyph's size (AtlasSizing).
+// A glyph too large for any picture the context takes is left out, logged
+// once, and never rendered again.
 class FreetypeFontAtlas : public FontAtlas {
 public:
     class Creator : public FontAtlas::Creator {
@@ -56,6 +59,8 @@ private:
     // Copies the slot's coverage bitmap into an RGBA buffer of bufferWidth x
     // bufferHeight pixels with its top-left corner at (x, y), clipped.
     void copyBitmap(unsigned char* buffer, int bufferWidth, int bufferHeight, int x, int y) const;
+    // Logs the glyph as too large and remembers it.
+    void refuse(wchar_t character);
     AtlasRegion makeRegion(wchar_t character, float x, float y) const;
     GlyphInfo makeGlyphInfo(wchar_t character) const;
     void mirrorRegions();
@@ -75,6 +80,8 @@ private:
     // One region per glyph in the order the glyphs were added; the
     // TextureAtlas fields point into it.
     std::vector<AtlasRegion> glyphRegions;
+    // Glyphs left out for their size; asking for them again costs nothing.
+    std::set<wchar_t> refusedGlyphs;
 };
 
 extern FreetypeFontAtlas::Creator freetypeFontAtlasCreator;

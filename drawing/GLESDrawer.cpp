@@ -248,6 +248,7 @@ void GLESDrawer::initialise(int windowWidth, int windowHeight, const AppSettings
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     DEBUG_LOG(L"GLESDrawer: GL_MAX_TEXTURE_SIZE = " << maxTextureSize);
+    FontAtlas::setMaxPictureSide(maxTextureSize);
 
     glViewport(0, 0, windowWidth, windowHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -192,6 +192,7 @@ void GLImmediateDrawer::initialise(int windowWidth, int windowHeight, const AppS
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     DEBUG_LOG(L"GLImmediateDrawer: GL_MAX_TEXTURE_SIZE = " << maxTextureSize);
+    FontAtlas::setMaxPictureSide(maxTextureSize);
     glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, 2048, 2048, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     GLint proxyWidth = 0;

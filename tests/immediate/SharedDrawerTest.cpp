@@ -4,6 +4,7 @@
 // the same font. Pixels are read back before the buffer swap.
 #include "tests/immediate/DrawerFixture.h"
 
+#include "drawing/FontAtlas.h"
 #include "drawing/TextLayout.h"
 #include "helper/DebugLog.h"
 #include "tests/common/TestLog.h"
@@ -949,6 +950,45 @@ TEST_P(TextTest, FontNamesAndGlyphImagesAreProtected) {
     drawer->loadFont(L"NoSuchFontAnywhere", 20.0f, L"Missing");
     EXPECT_TRUE(log.contains("doesn't exist."));
     EXPECT_EQ(drawer->getImageInfo(L"MissingA"), nullptr);
+}
+
+// A context that takes only small pictures: the capitals of a 72-point font
+// are too large for ten to a row, so the font loads without them and text
+// draws the rest; text drawn every frame asks for a left-out glyph once.
+TEST_P(TextTest, GlyphsTooLargeForTheContextAreLeftOutAndAskedForOnce) {
+    if (!start())
+        return;
+    const int contextSide = FontAtlas::getMaxPictureSide();
+    EXPECT_GE(contextSide, 1024);
+    FontAtlas::setMaxPictureSide(512);
+    LogWatch log;
+    drawer->loadFont(fontFile, 72.0f, fontName);
+    FontAtlas::setMaxPictureSide(contextSide);
+    const std::wstring font(fontName);
+    EXPECT_TRUE(log.contains("FreetypeFontAtlas: Glyph too large for the atlas: A"));
+    EXPECT_TRUE(log.contains(tagged(GetParam(), "Font TestFont loaded.")));
+    EXPECT_EQ(drawer->getImageInfo(font + L"A"), nullptr);
+    ASSERT_NE(drawer->getImageInfo(font + L"a"), nullptr);
+
+    LogWatch frames;
+    int lit[3] = {0, 0, 0};
+    for (int frame = 0; frame < 3; ++frame) {
+        TextLayout layout;
+        drawer->beginFrame();
+        drawer->drawText(L"aAa", fontName, TwoFloats(100.0f, 200.0f), 2000.0f, TextLayout::Left,
+                         1.0f, white, 1.0f);
+        drawer->drawTextCached(L"aAa", fontName, layout, TwoFloats(100.0f, 400.0f), 2000.0f,
+                               TextLayout::Left, 1.0f, white, 1.0f);
+        EXPECT_EQ(layout.placements.size(), 2u);
+        lit[frame] = screen().countLit();
+        drawer->endFrame();
+    }
+    EXPECT_GT(lit[0], 400);
+    EXPECT_EQ(lit[1], lit[0]);
+    EXPECT_EQ(lit[2], lit[0]);
+    EXPECT_EQ(frames.count("Loading missing glyph"), 1) << frames.text();
+    EXPECT_EQ(
+        frames.count(tagged(GetParam(), "Could not load missing glyph: A for font: TestFont")), 1);
 }
 
 INSTANTIATE_FOR_BOTH_DRAWERS(TextTest);
