@@ -40,6 +40,10 @@ void checkRegion(const AtlasRegion& region) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::setUpProcess();
+    // As on a context whose textures go up to 4096: a font that asks for the
+    // largest picture then costs 64 MB rather than a gigabyte, and a long run
+    // stays fast while every limit check still runs.
+    FontAtlas::setMaxPictureSide(4096);
     return 0;
 }
 
