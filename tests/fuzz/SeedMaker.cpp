@@ -169,7 +169,7 @@ void makeSounds() {
 void makeFonts(int argc, char** argv) {
     write("font_atlas", "boxes.ttf", TrueTypeMaker::boxes(600, 1000));
     // Glyphs much larger than their em: the atlas grows to hold them.
-    write("font_atlas", "large-boxes.ttf", TrueTypeMaker::boxes(3000, 1000));
+    write("font_atlas", "large-boxes.ttf", TrueTypeMaker::boxes(2000, 1000));
     for (int i = 2; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         std::ostringstream bytes;
