@@ -1,12 +1,15 @@
 // FreetypeFontAtlas on a damaged font file: the input is the font. The atlas
 // is made (at a size the input picks, the game's two among them) and then
 // renders characters it did not preload until at least one new picture has
-// begun. Every region must lie inside its picture and every buffer must be
-// as large as the atlas says.
+// begun. Every region must lie inside its picture, apart from the other
+// glyphs of that picture, and every buffer must be as large as the atlas
+// says.
 #include "drawing/FreetypeFontAtlas.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,36 @@ void checkRegion(const AtlasRegion& region) {
     FUZZ_CHECK(region.x + region.width <= 1.0f && region.y + region.height <= 1.0f,
                "a glyph region reaches outside its picture");
 }
+
+// The glyphs of one picture in pixels; no two may share a pixel, or one
+// glyph's pixels would be drawn as part of another.
+class Picture {
+public:
+    explicit Picture(int side) : side(side) {}
+
+    void add(const AtlasRegion& region) {
+        const Box box{std::lround(region.x * side), std::lround(region.y * side),
+                      std::lround(region.width * side), std::lround(region.height * side)};
+        if (box.width <= 0 || box.height <= 0)
+            return;
+        for (const Box& other : boxes) {
+            const bool apart = box.x >= other.x + other.width || other.x >= box.x + box.width ||
+                               box.y >= other.y + other.height || other.y >= box.y + box.height;
+            FUZZ_CHECK(apart, "two glyphs of one picture overlap");
+        }
+        boxes.push_back(box);
+    }
+
+private:
+    struct Box {
+        long x;
+        long y;
+        long width;
+        long height;
+    };
+    int side;
+    std::vector<Box> boxes;
+};
 
 } // namespace
 
@@ -68,8 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the picture's size is not side x side x 4 bytes");
     FUZZ_CHECK(atlas.regionCount == static_cast<int>(glyphs.size()),
                "regions and glyphs differ in number");
-    for (int i = 0; i < atlas.regionCount; ++i)
+    Picture current(side);
+    for (int i = 0; i < atlas.regionCount; ++i) {
         checkRegion(atlas.regions[i]);
+        current.add(atlas.regions[i]);
+    }
 
     bool newPicture = false;
     for (wchar_t c : missing) {
@@ -88,6 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         checkRegion(*region);
+        if (needNewAtlas)
+            current = Picture(side);
+        current.add(*region);
         if (needNewAtlas) {
             FUZZ_CHECK(width == side && height == side, "a new picture is not of the atlas side");
             newPicture = true;
