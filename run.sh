@@ -6,8 +6,17 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/tools/install-deps.sh" build
 
 build="$root/build/run"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVAR_BUILD_TESTS=OFF \
-      -DSELVAR_BUILD_BENCHMARKS=OFF >/dev/null
+cache="$build/CMakeCache.txt"
+# Only a new build folder (or one configured otherwise, or whose last
+# configure failed) is configured here: the build itself configures again
+# when a CMake file or the list of sources has changed.
+if [ ! -f "$cache" ] || { [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; } ||
+    ! grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" ||
+    ! grep -qx 'SELVAR_BUILD_TESTS:BOOL=OFF' "$cache" ||
+    ! grep -qx 'SELVAR_BUILD_BENCHMARKS:BOOL=OFF' "$cache"; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSELVAR_BUILD_TESTS=OFF \
+          -DSELVAR_BUILD_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$build" --parallel "$(nproc)" --target all
 
 if [ ! -x "$build/Selvar" ]; then

@@ -11,6 +11,8 @@
 #include "sound/Sounder.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -155,8 +157,9 @@ void SDL2_0Application::init(CmdLineParams* params) {
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               windowWidth, windowHeight, windowFlags);
     if (window == nullptr) {
-        DEBUG_LOG(L"SDL2.0Application: Could not create window: " << sdlError());
-        quit();
+        const std::wstring error = sdlError();
+        DEBUG_LOG(L"SDL2.0Application: Could not create window: " << error);
+        failStart(L"could not create window: " + error);
         return;
     }
     DEBUG_LOG(L"SDL2.0Application: Window constructed.");
@@ -168,8 +171,9 @@ void SDL2_0Application::init(CmdLineParams* params) {
 
     glContext = SDL_GL_CreateContext(window);
     if (glContext == nullptr) {
+        const std::wstring error = sdlError();
         DEBUG_LOG(L"SDL2.0Application: Could not create OpenGL context.");
-        quit();
+        failStart(L"could not create OpenGL context: " + error);
         return;
     }
     DEBUG_LOG(L"SDL2.0Application: OpenGL context created.");
@@ -183,7 +187,7 @@ void SDL2_0Application::init(CmdLineParams* params) {
     drawer = appSettings.createDrawer(drawerName);
     if (!drawer) {
         DEBUG_LOG(L"SDL2.0Application: No Drawer. Quitting.");
-        quit();
+        failStart(L"no drawer");
         return;
     }
     drawer->initialise(windowWidth, windowHeight, appSettings);
@@ -211,16 +215,57 @@ void SDL2_0Application::init(CmdLineParams* params) {
 
 bool SDL2_0Application::initialiseSDL() {
     if (SDL_Init(sdlSubsystems) != 0) {
+        const std::wstring error = sdlError();
         DEBUG_LOG(L"SDL2.0Application: Could not initialise SDL.");
-        quit();
+        failStart(L"could not initialise SDL: " + error);
         return false;
     }
     DEBUG_LOG(L"SDL2.0Application: SDL Initialised");
+    if (!hasDisplay()) {
+        failStart(L"no display");
+        return false;
+    }
     if (audioAPIName == L"SDL" && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // The SDL audio device then fails to start, and the game runs silent.
         DEBUG_LOG(L"SDL2.0Application: Could not initialise SDL audio: " << sdlError());
     }
     return true;
+}
+
+bool SDL2_0Application::hasDisplay() {
+    // A driver the user asked for is taken as asked, whatever it shows.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && asked[0] != '\0')
+        return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr ||
+        (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+        return true;
+    std::wstring name;
+    UTF8File::charToWstring(driver, name);
+    DEBUG_LOG(L"SDL2.0Application: No display: SDL chose its " << name
+                                                               << L" video driver by itself.");
+    return false;
+}
+
+void SDL2_0Application::failStart(const std::wstring& reason) {
+    startFailure = reason;
+    std::wstring line = AppSettings::appName + L": could not start: " + reason;
+    const DebugLog* log = DebugLog::getInstance();
+    if (log->isEnabled() && log->getFilePath().exists())
+        line += L"; see " + log->getFilePath().getPath();
+    // SDL's error texts are not ours to trust: whatever they hold, the
+    // report stays one line.
+    for (wchar_t& c : line) {
+        if (c < L' ' || c == 0x7f)
+            c = L' ';
+    }
+    std::string text;
+    UTF8File::wstringToChar(line, text, true);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    quit();
 }
 
 void SDL2_0Application::setGLAttributes() {

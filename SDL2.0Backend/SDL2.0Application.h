@@ -103,6 +103,9 @@ public:
     bool isMuted() const { return mute; }
     const std::wstring& getDrawerName() const { return drawerName; }
     const std::wstring& getAudioAPIName() const { return audioAPIName; }
+    // Why start-up failed ("no display", "could not create window: ..."); ""
+    // when it did not. A start ended by the help text has not failed.
+    const std::wstring& getStartFailure() const { return startFailure; }
 
 private:
     // One pass of the main loop: events, at most one update, one draw.
@@ -120,6 +123,12 @@ private:
     TwoFloats scaleMouse(int x, int y) const;
 
     bool initialiseSDL();
+    // SDL falls back to a video driver that shows nothing when no display can
+    // be reached; such a run could never be seen, played or ended.
+    bool hasDisplay();
+    // Start-up ends here: one line on standard error tells the user why,
+    // since the debug log is usually not written, and the run is ended.
+    void failStart(const std::wstring& reason);
     void setGLAttributes();
     void openHaptics();
     void startAudio();
@@ -163,4 +172,5 @@ private:
     // between.
     std::map<SDL_Keycode, std::vector<std::wstring>> pressedKeys;
     std::function<std::uint32_t()> tickSource;
+    std::wstring startFailure;
 };

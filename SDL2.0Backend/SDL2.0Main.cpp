@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
     }
     DEBUG_LOG(L"SDL2.0Main: App started.");
 
+    int status = 0;
     {
         SDL2_0Application app;
         CmdLineParams params(arguments);
@@ -36,7 +37,10 @@ int main(int argc, char* argv[]) {
         DEBUG_LOG(L"SDL2.0Main: Application initialised.");
         app.run();
         DEBUG_LOG(L"SDL2.0Main: Quitting.");
+        // The application has told the user why on standard error.
+        if (!app.getStartFailure().empty())
+            status = 1;
         // Leaving the scope destroys the parser, then the application.
     }
-    return 0;
+    return status;
 }

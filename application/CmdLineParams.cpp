@@ -13,6 +13,24 @@ bool isHelpOption(const CmdLineParams::Option& option) {
     return option.name == L"help";
 }
 
+bool holdsLineBreak(const std::wstring& value) {
+    return value.find_first_of(L"\r\n") != std::wstring::npos;
+}
+
+// Why a value cannot be saved as one line of the options file and read
+// back whole: a line break would start a line of its own, read as another
+// option on every later start, and the reader cuts a longer line and stops
+// there, losing the lines after it. Null when it can be saved.
+const wchar_t* unsavable(const std::wstring& shortForm, const std::wstring& value) {
+    if (holdsLineBreak(value))
+        return L"it holds a line break";
+    std::string line;
+    UTF8File::wstringToChar(shortForm + L" " + value, line, true);
+    if (line.size() > static_cast<std::size_t>(UTF8File::maxLineBytes))
+        return L"it is too long to be saved";
+    return nullptr;
+}
+
 void storeLine(std::map<std::wstring, std::wstring>& values, const std::wstring& line) {
     std::size_t space = line.find(L' ');
     if (space == std::wstring::npos)
@@ -21,6 +39,13 @@ void storeLine(std::map<std::wstring, std::wstring>& values, const std::wstring&
     std::wstring value = line.substr(space + 1);
     if (key.empty() || value.empty())
         return;
+    // A lone CR inside a line (a file with old Mac line ends reads as one
+    // long line) would hand the rest of the file to the option.
+    if (holdsLineBreak(value)) {
+        DEBUG_LOG(L"OptionsFile: Ignored the saved value of " << key
+                                                              << L": it holds a line break.");
+        return;
+    }
     values[key] = value;
 }
 
@@ -102,15 +127,23 @@ void CmdLineParams::parse() {
                 break;
             }
         }
+        std::wstring value;
+        if (found < args.size() && option.takesValue && found + 1 < args.size()) {
+            value = args[found + 1];
+            if (const wchar_t* reason = unsavable(option.shortForm, value)) {
+                // As if the option was not given: it keeps its saved or
+                // default value.
+                DEBUG_LOG(L"CmdLineParams: Ignored the value given to " << args[found] << L": "
+                                                                        << reason << L".");
+                found = args.size();
+            }
+        }
         if (found < args.size()) {
-            std::wstring value;
-            if (option.takesValue && found + 1 < args.size())
-                value = args[found + 1];
             if (option.callback != nullptr)
                 option.callback->handleOption(option.name, value);
             saved.set(option.shortForm, option.takesValue ? value : std::wstring(L"1"));
         } else if (saved.isLoaded()) {
-            std::wstring value = saved.get(option.shortForm);
+            value = saved.get(option.shortForm);
             if (option.takesValue) {
                 if (!value.empty() && option.callback != nullptr)
                     option.callback->handleOption(option.name, value);

@@ -1,10 +1,10 @@
 #include "application/KeyManager.h"
 
 #include "helper/DebugLog.h"
+#include "helper/Platform.h"
 #include "helper/UTF8File.h"
 #include "src/AppSettings.h"
 
-#include <cwctype>
 #include <sstream>
 
 namespace {
@@ -49,14 +49,7 @@ FilePath KeyManager::getFolder() {
 }
 
 std::wstring KeyManager::toLowerCase(const std::wstring& text) {
-    std::wstring lower(text);
-    for (wchar_t& c : lower) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        else
-            c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-    }
-    return lower;
+    return Platform::lowerCaseInUserLocale(text);
 }
 
 void KeyManager::load() {

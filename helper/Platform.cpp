@@ -7,10 +7,12 @@
 #include <ctime>
 #include <dirent.h>
 #include <fontconfig/fontconfig.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <wctype.h>
 
 namespace Platform {
 
@@ -228,6 +230,21 @@ std::wstring lastErrorText() {
     // The GNU strerror_r returns the text, which may or may not be in buffer.
     const char* text = strerror_r(lastErrorNumber, buffer, sizeof buffer);
     return fromNarrow(text);
+}
+
+std::wstring lowerCaseInUserLocale(const std::wstring& text) {
+    std::wstring lower(text);
+    // An unknown or missing locale gives none here, and the C rules apply.
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    for (wchar_t& c : lower) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        else if (user != static_cast<locale_t>(0))
+            c = static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), user));
+    }
+    if (user != static_cast<locale_t>(0))
+        freelocale(user);
+    return lower;
 }
 
 std::int64_t secondsSinceEpoch() {

@@ -56,6 +56,14 @@ bool listDirectory(const std::string& utf8Path, std::vector<std::string>& names)
 // The system's text for the error of the last failed call of this layer.
 std::wstring lastErrorText();
 
+// The text lower-cased character by character as the user's locale does it
+// (LC_ALL, LC_CTYPE or LANG, as the environment says now), for instance
+// "\u00c4" to "\u00e4" under a UTF-8 locale; A to Z become a to z under
+// any locale. The process's own C locale is left alone: SDL and Xlib encode
+// the window's title by it, and nothing else changes with the user's
+// language.
+std::wstring lowerCaseInUserLocale(const std::wstring& text);
+
 // Seconds since 1970-01-01 00:00 UTC.
 std::int64_t secondsSinceEpoch();
 

@@ -12,10 +12,13 @@ for group in "${groups[@]}"; do
     for package in $line; do wanted+=("$package"); done
 done
 
+# One query for all of them: it lists the known packages with their state
+# (and complains on its error output about unknown ones).
+installed=" $({ dpkg-query -W -f='${Package}=${Status}\n' "${wanted[@]}" 2>/dev/null || true; } |
+    sed -n 's/=install ok installed$//p' | tr '\n' ' ') "
 missing=()
 for package in "${wanted[@]}"; do
-    status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"
-    [ "$status" = "install ok installed" ] || missing+=("$package")
+    [[ "$installed" == *" $package "* ]] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

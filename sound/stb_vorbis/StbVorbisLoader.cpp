@@ -2,6 +2,7 @@
 
 #include "helper/DebugLog.h"
 #include "helper/UTF8File.h"
+#include "sound/stb_vorbis/VorbisCommentCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,13 @@
 #include <stb_vorbis.h>
 
 StbVorbisLoader::Creator stbVorbisLoaderCreator;
+
+namespace {
+
+// The push buffer grows up to this many bytes while the headers need more.
+const int largestPushBuffer = 1 << 30;
+
+} // namespace
 
 std::shared_ptr<SoundFileLoader> StbVorbisLoader::Creator::create(const FilePath& filePath) {
     return std::make_shared<StbVorbisLoader>(filePath);
@@ -25,6 +33,22 @@ StbVorbisLoader::StbVorbisLoader(const FilePath& filePath) : path(filePath) {
 
     std::string utf8Path;
     UTF8File::wstringToChar(path.getPath(), utf8Path, true);
+    {
+        // Once stb_vorbis reads a comment header that claims more than it
+        // holds, it frees memory it never allocated; a push decoder whose
+        // first block ends inside the comments reads zeros there and can go
+        // the same way. So the header is checked first, and every new push
+        // decoder is given all of it.
+        std::ifstream probe(utf8Path, std::ios::in | std::ios::binary);
+        VorbisCommentCheck comments;
+        if (!comments.fits(probe) ||
+            comments.commentsEnd() > static_cast<std::uint64_t>(largestPushBuffer)) {
+            DEBUG_LOG(L"StbVorbisLoader: The comment header claims more than it holds: "
+                      << path.getPath());
+            return;
+        }
+        commentsEnd = comments.commentsEnd();
+    }
     // The push decoder cannot tell the length: a whole-file decoder reads it
     // from the last page.
     int error = VORBIS__no_error;
@@ -169,6 +193,10 @@ int StbVorbisLoader::restart() {
 
     int error = VORBIS__no_error;
     int used = 0;
+    while (static_cast<std::uint64_t>(pushBufferSize) < commentsEnd) {
+        bufferBytes = 0;
+        growBuffer(pushBufferSize * 2);
+    }
     for (;;) {
         fillFrom(0);
         error = VORBIS__no_error;
@@ -177,9 +205,8 @@ int StbVorbisLoader::restart() {
             break;
         // Headers (long comments, say) that go on past the bytes given: try
         // again with twice as many, until the whole file was given.
-        const int largest = 1 << 30;
         if (error != VORBIS_need_more_data || bufferBytes < pushBufferSize ||
-            pushBufferSize >= largest)
+            pushBufferSize >= largestPushBuffer)
             break;
         bufferBytes = 0;
         growBuffer(pushBufferSize * 2);

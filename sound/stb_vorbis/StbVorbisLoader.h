@@ -91,6 +91,9 @@ private:
     bool opened = false;
     std::unique_ptr<unsigned char[]> pushBuffer;
     int pushBufferSize = 16384;
+    // The first block given to a new decoder holds at least this many bytes:
+    // the whole comment header.
+    std::uint64_t commentsEnd = 0;
 
     // The bytes in pushBuffer: file bytes [bufferStart, bufferStart +
     // bufferBytes), of which the decoder has taken bufferUsed.

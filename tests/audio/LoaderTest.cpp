@@ -382,6 +382,98 @@ TEST_P(LoaderTest, AFileThatIsNoSoundGivesAnEmptyLoaderAndALogLine) {
     EXPECT_EQ(log.count(prefix + ": There was no file at: " + folder + "/missing.ogg"), 1);
 }
 
+TEST_P(LoaderTest, OpensAFileWithAManyEntryCommentList) {
+    // Some 120 kB of short tags, on two pages: the first block a push decoder
+    // is given ends early in the list, and most of the rest is on the next
+    // page.
+    OggTestFiles::Options options;
+    options.frames = 20000;
+    options.shortComments = 17000;
+    std::string path = makeFile("tags.ogg", options, OggTestFiles::tones(44100));
+    ASSERT_GT(TestFiles::readBytes(path).size(), 120000u);
+    std::vector<float> reference = OggTestFiles::decodeAll(path);
+    ASSERT_EQ(reference.size(), 40000u);
+    auto loader = load(path);
+    ASSERT_TRUE(loader);
+    EXPECT_EQ(loader->getLength(), 20000);
+    std::vector<float> out;
+    ASSERT_EQ(readAt(*loader, 0, 20000, out), 20000);
+    expectSamples(reference, 0, out, out.size());
+}
+
+namespace {
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+void setLe32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+} // namespace
+
+TEST_P(LoaderTest, ACommentHeaderThatClaimsMoreThanItHoldsIsRefused) {
+    OggTestFiles::Options options;
+    options.frames = 10000;
+    options.shortComments = 2;
+    const std::string good = OggTestFiles::encode(options, OggTestFiles::tones(44100));
+    // The comment header starts the second page: type 3 and "vorbis", the
+    // vendor's length and text, the number of comments, then each comment's
+    // length and text.
+    const std::size_t page = OggTestFiles::pageOffsets(good).at(1);
+    const std::size_t vendorLength = page + 27 + static_cast<unsigned char>(good[page + 26]) + 7;
+    const std::size_t count = vendorLength + 4 + le32(good, vendorLength);
+    const std::size_t firstLength = count + 4;
+    ASSERT_EQ(le32(good, count), 3u);
+    ASSERT_EQ(le32(good, firstLength), 13u) << "ENCODER=tests";
+
+    struct Case {
+        const char* name;
+        std::size_t field;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"more-comments.ogg", count, 5},
+        // Eight bytes a pointer: 0x20000001 entries are 8 bytes in 32 bits.
+        {"count-overflows.ogg", count, 0x20000001},
+        {"long-comment.ogg", firstLength, 13 + 1000},
+        {"long-vendor.ogg", vendorLength, le32(good, vendorLength) + 1000},
+    };
+    bool vorbisfileKind = GetParam().creator == &vorbisfileLoaderCreator;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        setLe32(bytes, c.field, c.value);
+        OggTestFiles::fixChecksum(bytes, page);
+        std::string path = write(c.name, bytes);
+        LogWatch log;
+        auto loader = load(path);
+        ASSERT_TRUE(loader);
+        EXPECT_EQ(loader->getLength(), 0);
+        EXPECT_EQ(loader->getSampleRate(), 44100.0f);
+        EXPECT_EQ(loader->getNumChannels(), 2);
+        std::vector<float> out(100, sentinel);
+        std::int64_t position = 0;
+        EXPECT_EQ(loader->read(out.data(), &position, 100, 0), 0);
+        EXPECT_EQ(out[0], sentinel);
+        if (vorbisfileKind)
+            EXPECT_EQ(log.count("VorbisfileLoader: Could not open file: " + path), 1) << log.text();
+        else {
+            // Refused before stb_vorbis sees the file: no decoder error follows.
+            EXPECT_EQ(log.count("StbVorbisLoader: The comment header claims more than it holds: " +
+                                path + "\r\n"),
+                      1)
+                << log.text();
+            EXPECT_EQ(log.count("StbVorbisLoader: "), 1) << log.text();
+        }
+    }
+}
+
 TEST(VorbisfileLoader, ReadsOnlyTheFirstOfTwoChainedStreams) {
     std::string folder = TestFiles::makeTempFolder("ogg");
     OggTestFiles::Options first;

@@ -49,6 +49,8 @@ std::string encode(const Options& options, const Signal& signal) {
     vorbis_comment_add_tag(&comment, "ENCODER", "tests");
     if (!options.longComment.empty())
         vorbis_comment_add_tag(&comment, "DESCRIPTION", options.longComment.c_str());
+    for (int i = 0; i < options.shortComments; ++i)
+        vorbis_comment_add_tag(&comment, "T", "x");
 
     vorbis_dsp_state dsp;
     vorbis_block block;
@@ -142,11 +144,16 @@ std::vector<std::size_t> pageOffsets(const std::string& bytes) {
 }
 
 void setGranule(std::string& bytes, std::size_t pageOffset, std::int64_t granule) {
-    std::size_t size = pageSize(bytes, pageOffset);
     auto* p = reinterpret_cast<unsigned char*>(&bytes[pageOffset]);
     auto value = static_cast<std::uint64_t>(granule);
     for (int i = 0; i < 8; ++i)
         p[6 + i] = static_cast<unsigned char>(value >> (8 * i));
+    fixChecksum(bytes, pageOffset);
+}
+
+void fixChecksum(std::string& bytes, std::size_t pageOffset) {
+    std::size_t size = pageSize(bytes, pageOffset);
+    auto* p = reinterpret_cast<unsigned char*>(&bytes[pageOffset]);
     std::memset(p + 22, 0, 4);
     std::uint32_t crc = oggCrc(p, size);
     for (int i = 0; i < 4; ++i)

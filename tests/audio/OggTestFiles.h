@@ -19,6 +19,8 @@ struct Options {
     float quality = 0.4f;
     // Added to the comment header as one tag, to make the headers long.
     std::string longComment;
+    // Added as that many short tags, to make the comment list long.
+    int shortComments = 0;
 };
 
 // The bytes of a whole Ogg Vorbis file of the signal.
@@ -37,6 +39,8 @@ Signal bursts();
 std::vector<std::size_t> pageOffsets(const std::string& bytes);
 // Rewrites the granule position of the page at offset and fixes its CRC.
 void setGranule(std::string& bytes, std::size_t pageOffset, std::int64_t granule);
+// Sets the CRC of the page at offset to what its bytes give.
+void fixChecksum(std::string& bytes, std::size_t pageOffset);
 
 // The whole file decoded with libvorbisfile straight away: per frame, all
 // channels interleaved, first logical stream only.

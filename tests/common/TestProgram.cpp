@@ -50,8 +50,12 @@ void TestProgram::start(const std::vector<std::string>& arguments,
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    for (const std::string& entry : environment)
-        putenv(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : environment) {
+        if (entry.find('=') == std::string::npos)
+            unsetenv(entry.c_str());
+        else
+            putenv(const_cast<char*>(entry.c_str()));
+    }
     const int out = open((home + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out >= 0) {
         dup2(out, 1);

@@ -27,8 +27,9 @@ public:
     // Starts the program with HOME and XDG_CONFIG_HOME in its home, SDL's
     // dummy audio driver and no session bus (SDL's attempt to reach one only
     // leaks); then each "NAME=value" entry of environment is set, so an
-    // entry overrides these. Its standard output goes to stdout.txt in the
-    // home, and its standard error too when captureStderr is set.
+    // entry overrides these, and each "NAME" entry without a value removes
+    // that variable. Its standard output goes to stdout.txt in the home, and
+    // its standard error too when captureStderr is set.
     void start(const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {});
 

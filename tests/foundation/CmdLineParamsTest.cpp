@@ -1,5 +1,6 @@
 #include "application/CmdLineParams.h"
 #include "tests/common/TestFiles.h"
+#include "tests/common/TestLog.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -211,6 +212,66 @@ TEST_F(CmdLineRuns, AHandEditedFileIsReadLineByLine) {
                                      {L"mute", L""},
                                      {L"drawer", L"GLImmediateDrawer"},
                                      {L"audioAPI", L"Windows DirectSound"}}));
+}
+
+TEST_F(CmdLineRuns, AValueThatCannotBeSavedAsOneLineKeepsTheOptionAsItWas) {
+    const std::vector<std::string> defaults{"-a SDL",  "-d 0", "-debug 0", "-h -1",
+                                            "-help 0", "-m 0", "-w -1",    "-win 0"};
+    // "-d " and the value fill the longest line the reader takes whole.
+    const std::wstring longest(UTF8File::maxLineBytes - 3, L'g');
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* log;
+    };
+    const Case cases[] = {
+        {{L"--width", L"800\n-a ALSA"},
+         "CmdLineParams: Ignored the value given to --width: it holds a line break."},
+        {{L"-a", L"ALSA\r-win 1"},
+         "CmdLineParams: Ignored the value given to -a: it holds a line break."},
+        {{L"-h", L"600\r\n"},
+         "CmdLineParams: Ignored the value given to -h: it holds a line break."},
+        {{L"--drawer", longest + L"g"},
+         "CmdLineParams: Ignored the value given to --drawer: it is too long to be saved."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        std::remove(configPath().c_str());
+        LogWatch log;
+        ProgramRun first(c.args);
+        EXPECT_EQ(first.app.calls, Calls{});
+        EXPECT_EQ(savedFile(), fileOf(defaults)) << "no line the options did not give";
+        EXPECT_EQ(log.count(c.log), 1) << log.text();
+
+        // With a saved file the option takes the saved value instead.
+        writeSaved(fileOf({"-a JACK", "-d GLImmediateDrawer", "-h 480", "-w 640"}));
+        ProgramRun later(c.args);
+        EXPECT_EQ(later.app.calls, (Calls{{L"width", L"640"},
+                                          {L"height", L"480"},
+                                          {L"drawer", L"GLImmediateDrawer"},
+                                          {L"audioAPI", L"JACK"}}));
+    }
+
+    // One character less is saved and read back whole, and so are the lines
+    // after it.
+    std::remove(configPath().c_str());
+    ProgramRun first({L"--drawer", longest, L"-win"});
+    EXPECT_EQ(first.app.calls, (Calls{{L"window", L""}, {L"drawer", longest}}));
+    ProgramRun later({});
+    EXPECT_EQ(later.app.calls, (Calls{{L"width", L"-1"},
+                                      {L"height", L"-1"},
+                                      {L"window", L""},
+                                      {L"drawer", longest},
+                                      {L"audioAPI", L"SDL"}}));
+}
+
+TEST_F(CmdLineRuns, ASavedValueWithALineBreakIsIgnored) {
+    // Old Mac line ends: the whole rest of the file is one line.
+    writeSaved(bom + "-a SDL\r-win 1\r-m 1\n-w 640\r\n");
+    LogWatch log;
+    ProgramRun run({});
+    EXPECT_EQ(run.app.calls, (Calls{{L"width", L"640"}}));
+    EXPECT_EQ(log.count("OptionsFile: Ignored the saved value of -a: it holds a line break."), 1)
+        << log.text();
 }
 
 TEST_F(CmdLineRuns, SavedFlagsOfZeroOrNothingStayOff) {

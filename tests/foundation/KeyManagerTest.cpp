@@ -1,8 +1,11 @@
 #include "application/KeyManager.h"
+#include "helper/Platform.h"
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestLog.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -233,6 +236,56 @@ TEST_F(KeyFiles, LinesSplitAtTheirFirstSpace) {
                                                  L"ber"});
     EXPECT_EQ(actionsFor(keys, L"l"), Actions{L"Last"}) << "a last line without a line end is used";
     EXPECT_EQ(keys.getBindings().size(), 8u);
+}
+
+namespace {
+
+// The user's locale as the environment names it, for the scope.
+class UserLocale {
+public:
+    explicit UserLocale(const char* name) {
+        const char* old = std::getenv("LC_ALL");
+        hadOne = old != nullptr;
+        saved = old ? old : "";
+        setenv("LC_ALL", name, 1);
+    }
+    ~UserLocale() {
+        if (hadOne)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    std::string saved;
+    bool hadOne = false;
+};
+
+} // namespace
+
+TEST_F(KeyFiles, InputNamesAreLowerCasedInTheUsersLocale) {
+    writeFile("keyconfig1.txt", bom + "P1Up \xC3\x84\r\n"           // Ä
+                                      "P1Down \xCE\xA3\xCE\xA9\r\n" // ΣΩ
+                                      "P1Left \xD0\x96\r\n");       // Ж
+    {
+        // A UTF-8 locale that every Debian system has.
+        UserLocale user("C.UTF-8");
+        KeyManager keys;
+        EXPECT_EQ(actionsFor(keys, L"\xE4"), Actions{L"P1Up"});
+        EXPECT_EQ(actionsFor(keys, L"\x3C3\x3C9"), Actions{L"P1Down"});
+        EXPECT_EQ(actionsFor(keys, L"\x436"), Actions{L"P1Left"});
+        keys.addMapping(L"P1Right", L"\xC9T\xC9", false);
+        EXPECT_EQ(actionsFor(keys, L"\xE9t\xE9"), Actions{L"P1Right"});
+    }
+    {
+        // The C locale lowers A to Z alone.
+        UserLocale user("C");
+        KeyManager keys;
+        EXPECT_EQ(actionsFor(keys, L"\xC4"), Actions{L"P1Up"});
+        EXPECT_EQ(KeyManager::toLowerCase(L"CursorUp \xC4"), L"cursorup \xC4");
+    }
+    // The process's own locale, which SDL and Xlib go by, stays "C".
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST_F(KeyFiles, TheGameFillsOnlyTheActionsTheFileLeavesUnbound) {

@@ -3,6 +3,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/common/TestLog.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +36,41 @@ std::string png(const std::vector<Pixel>& pixels, int width, int height) {
     for (const Pixel& p : pixels)
         bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
     return png(bytes, width, height, 4);
+}
+
+// A PNG file with 16 bits a channel (RGBA, one row of pixels), written by
+// hand: stb_image_write makes only 8-bit files. The picture data is one
+// stored (uncompressed) deflate block.
+std::string png16(const std::vector<std::uint16_t>& rgba) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        // stb_image does not check chunk checksums.
+        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(0);
+    };
+    std::uint32_t width = static_cast<std::uint32_t>(rgba.size() / 4);
+    std::string row(1, '\0'); // filter: none
+    for (std::uint16_t v : rgba)
+        row += std::string{static_cast<char>(v >> 8), static_cast<char>(v)};
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : row) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    auto size = static_cast<std::uint16_t>(row.size());
+    std::string zlib = {'\x78',
+                        '\x01',
+                        '\x01',
+                        static_cast<char>(size),
+                        static_cast<char>(size >> 8),
+                        static_cast<char>(~size),
+                        static_cast<char>(~size >> 8)};
+    zlib += row + be32((b << 16) | a);
+    std::string header = be32(width) + be32(1) + std::string{16, 6, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib) +
+           chunk("IEND", "");
 }
 
 ImageData fromMemory(const std::string& file) {
@@ -193,5 +229,106 @@ TEST(Stb_imageLoader, ABrokenPictureGivesNoPixelsAndALogLine) {
         EXPECT_EQ(image.width, 0);
         EXPECT_EQ(log.count("Stb_imageLoader: Could not load image from path: " + path + "\r\n"), 1)
             << log.text();
+    }
+}
+
+namespace {
+
+// Headers that claim more than they hold, and a format this stb_image
+// misreads: none may reach the decoder.
+struct Hostile {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+};
+
+std::vector<Hostile> hostilePictures() {
+    // A TGA header of 18 bytes and three of data: true colour, 20488 x 19968.
+    std::string tga = {0, 0,      2,      0, 0,      0,  0, 0, 0, 0, 0,
+                       0, '\x08', '\x50', 0, '\x4e', 24, 0, 1, 2, 3};
+    // A PNG that is all header: 20000 x 10000 grey pixels (few enough for
+    // stb_image's own limit of 2^30 bytes), no picture data.
+    std::string pngHeader = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0dIHDR", 8) +
+                            std::string("\0\0\x4e\x20\0\0\x27\x10\x08\0\0\0\0", 13) +
+                            std::string(4, '\0');
+    const char* tooLarge = "Stb_imageLoader: Refused a picture of ";
+    const char* wide = "Stb_imageLoader: Refused a PGM/PPM picture with 16 bits a channel.";
+    return {
+        {"21-byte TGA", tga, "Stb_imageLoader: Refused a picture of 20488 x 19968 pixels"},
+        {"PNG header", pngHeader, "Stb_imageLoader: Refused a picture of 20000 x 10000 pixels"},
+        {"one pixel too wide", png(std::vector<unsigned char>(16385, 7), 16385, 1, 1), tooLarge},
+        {"one pixel too tall", png(std::vector<unsigned char>(16385, 7), 1, 16385, 1), tooLarge},
+        {"16-bit PGM", std::string("P5\n2 2\n65535\n") + std::string(8, '\x40'), wide},
+        {"16-bit PPM", std::string("P6 1 1 # note\n256\n") + std::string(6, '\x01'), wide},
+    };
+}
+
+} // namespace
+
+TEST(Stb_imageLoader, RefusesHostilePicturesBeforeDecodingThem) {
+    std::string folder = TestFiles::makeTempFolder("img");
+    for (const Hostile& picture : hostilePictures()) {
+        SCOPED_TRACE(picture.what);
+        {
+            LogWatch log;
+            ImageData image = fromMemory(picture.bytes);
+            EXPECT_EQ(image.pixels, nullptr);
+            EXPECT_EQ(image.width, 0);
+            EXPECT_EQ(image.height, 0);
+            EXPECT_EQ(log.count(picture.reason), 1) << log.text();
+            EXPECT_EQ(log.count("Stb_imageLoader: Could not load image.\r\n"), 1) << log.text();
+        }
+        // The same file by its path.
+        std::string path = folder + "/picture";
+        TestFiles::writeBytes(path, picture.bytes);
+        LogWatch log;
+        ImageData image = Stb_imageLoader().load(Platform::utf8ToWide(path.data(), path.size()));
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(image.width, 0);
+        EXPECT_EQ(log.count(picture.reason), 1) << log.text();
+        EXPECT_EQ(log.count("Stb_imageLoader: Could not load image from path: " + path + "\r\n"), 1)
+            << log.text();
+    }
+}
+
+TEST(Stb_imageLoader, PicturesAtTheLimitsStillDecode) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int width, height;
+        Pixel first;
+    };
+    const Case cases[] = {
+        {"16384 wide",
+         png(std::vector<unsigned char>(16384, 7), 16384, 1, 1),
+         16384,
+         1,
+         {7, 7, 7, 255}},
+        {"16384 tall",
+         png(std::vector<unsigned char>(16384, 9), 1, 16384, 1),
+         1,
+         16384,
+         {9, 9, 9, 255}},
+        {"8-bit PGM", std::string("P5\n2 1\n255\n\x10\x20", 13), 2, 1, {16, 16, 16, 255}},
+        // Colour 0x8000 of 0xffff at alpha 0xffff comes out as 128.
+        {"16-bit PNG",
+         png16({0x8000, 0x4000, 0xffff, 0xffff, 0, 0, 0, 0}),
+         2,
+         1,
+         {128, 64, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogWatch log;
+        Owned image(fromMemory(c.bytes));
+        ASSERT_NE(image.pixels, nullptr) << log.text();
+        EXPECT_EQ(image.data.width, c.width);
+        EXPECT_EQ(image.data.height, c.height);
+        Pixel p = image.at(0, 0);
+        EXPECT_EQ(p.r, c.first.r);
+        EXPECT_EQ(p.g, c.first.g);
+        EXPECT_EQ(p.b, c.first.b);
+        EXPECT_EQ(p.a, c.first.a);
+        EXPECT_EQ(log.text(), "");
     }
 }

@@ -150,6 +150,7 @@ TEST_F(ApplicationTest, StartsInOrderRunsTheLoadingScreenAndShutsDownInOrder) {
     start({"--window", "--width", "640", "--height", "360"});
     EXPECT_EQ(params.get(), app->getCmdLineParams());
     ASSERT_FALSE(app->isQuitRequested());
+    EXPECT_EQ(L"", app->getStartFailure());
     EXPECT_TRUE(log.inOrder({
         "SDL2.0Application: Initialised AppSettings.",
         "SDL2.0Application: Handled all command line params.",
@@ -269,6 +270,7 @@ TEST_F(ApplicationTest, HelpOpensNothingAndEndsTheRun) {
     std::string usage = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, usage.find("Usage:\n"));
     EXPECT_TRUE(app->isQuitRequested());
+    EXPECT_EQ(L"", app->getStartFailure());
     EXPECT_EQ(nullptr, app->getWindow());
     EXPECT_FALSE(app->getDrawer());
     EXPECT_FALSE(app->getCurrentState());
@@ -283,8 +285,12 @@ TEST_F(ApplicationTest, HelpOpensNothingAndEndsTheRun) {
 TEST_F(ApplicationTest, NoDrawerEndsStartUpBeforeAnyFrame) {
     TestGame::config.noDrawer = true;
     LogCapture log;
+    testing::internal::CaptureStderr();
     start({"--window", "--width", "320", "--height", "200"});
+    std::string report = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(app->isQuitRequested());
+    EXPECT_EQ(L"no drawer", app->getStartFailure());
+    EXPECT_EQ("Selvar: could not start: no drawer; see " + LogWatch::logPath() + "\n", report);
     EXPECT_TRUE(log.contains("SDL2.0Application: No Drawer. Quitting."));
     EXPECT_FALSE(log.contains("Initialisation complete."));
     EXPECT_FALSE(app->getCurrentState());

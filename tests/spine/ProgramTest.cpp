@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -41,6 +42,28 @@ bool inOrder(const std::string& text, const std::vector<std::string>& messages) 
         at = found + message.size();
     }
     return true;
+}
+
+// The lines of standard output and error that begin with the program's
+// name: the reports of a failed start. Libraries may print lines of their
+// own on the way; they are not looked at.
+std::vector<std::string> reportLines(const TestProgram& program) {
+    std::vector<std::string> lines;
+    std::istringstream in(TestFiles::readBytes(program.home + "/stdout.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Selvar", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// The path of the debug log in the program's home; "" when none was written.
+std::string logFile(const TestProgram& program) {
+    for (const std::string& name : TestFiles::listFolder(program.home)) {
+        if (name.rfind("BramoDebugFile-", 0) == 0)
+            return program.home + "/" + name;
+    }
+    return std::string();
 }
 
 const char* const keyBindingFile = "\xEF\xBB\xBF"
@@ -168,6 +191,92 @@ TEST(Program, QuitRequestEndsARunWithoutAudioAndWithABadSavedWidth) {
                   "SDL2.0Application: Event loop finished.", "SDL2.0Main: Quitting."});
     EXPECT_EQ(std::string::npos, log.find("Screen width = 0;"));
     EXPECT_EQ(std::string::npos, log.find("quit() called."));
+}
+
+// No display, no video driver, a window SDL refuses: each start ends at
+// once with status 1 and says why on one line, naming the debug log when it
+// is written. The run leaves the same files behind as any first run. The
+// leak check stays on, since none of these starts loads the OpenGL driver.
+TEST(Program, AFailedStartEndsWithStatusOneAndOneLineNamingTheReason) {
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    const struct {
+        const char* hint;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        const char* logMessage;
+        const char* reason;
+    } cases[] = {
+        {"nodisplay",
+         {"--window", "--debug"},
+         noDisplay,
+         "SDL2.0Application: No display: SDL chose its offscreen video driver by itself.",
+         "no display"},
+        {"nodisplay-nolog", {"--window"}, noDisplay, "", "no display"},
+        {"nodriver",
+         {"--window", "--debug"},
+         {"SDL_VIDEODRIVER=no-such-driver"},
+         "SDL2.0Application: Could not initialise SDL.",
+         "could not initialise SDL: no-such-driver not available"},
+        {"hugewindow",
+         {"--window", "--width", "100000", "--height", "100000", "--debug"},
+         {},
+         "SDL2.0Application: Could not create window: Window is too large.",
+         "could not create window: Window is too large."},
+    };
+    for (const auto& failure : cases) {
+        SCOPED_TRACE(failure.hint);
+        TestProgram program(failure.hint);
+        program.captureStderr = true;
+        program.start(failure.arguments, failure.environment);
+        ASSERT_EQ(1, program.wait(60));
+
+        const std::string log = logFile(program);
+        std::string expected = std::string("Selvar: could not start: ") + failure.reason;
+        if (*failure.logMessage != '\0') {
+            ASSERT_FALSE(log.empty());
+            expected += "; see " + log;
+            inOrder(program.log(), {"SDL2.0Application: Screen width = ", failure.logMessage,
+                                    "SDL2.0Application: quit() called.", "SDL2.0Main: Quitting."});
+            EXPECT_EQ(std::string::npos, program.log().find("Window constructed."));
+        } else {
+            EXPECT_EQ("", log);
+        }
+        EXPECT_EQ(std::vector<std::string>{expected}, reportLines(program));
+
+        EXPECT_EQ(keyBindingFile, TestFiles::readBytes(program.configFolder() + "/keyconfig1.txt"));
+        EXPECT_NE(std::string::npos,
+                  TestFiles::readBytes(program.configFolder() + "/config.txt").find("-win 1\r\n"));
+    }
+}
+
+// A driver that shows nothing is no failure when it was asked for.
+TEST(Program, AnOffscreenDriverAskedForRunsAndEndsOnATerminationSignal) {
+    TestProgram program("offscreen");
+    program.captureStderr = true;
+    program.start(
+        {"--window", "--width", "320", "--height", "200", "--debug"},
+        withoutExitLeakCheck({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
+    ASSERT_TRUE(program.waitForLog("SDL2.0Application: Initialisation complete.")) << program.log();
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(0, program.wait());
+    EXPECT_TRUE(reportLines(program).empty());
+    std::string log = program.log();
+    inOrder(log, {"SDL2.0Application: SDL Initialised", "SDL2.0Application: Window constructed.",
+                  "SDL2.0Application: Initialisation complete.", "SDL2.0Main: Quitting."});
+    EXPECT_EQ(std::string::npos, log.find("No display"));
+}
+
+TEST(Program, AValueWithALineBreakAddsNoLineToTheSavedOptions) {
+    TestProgram program("linebreak");
+    program.start({"--width", "800\n-a ALSA", "--help", "--debug"}, withoutExitLeakCheck());
+    ASSERT_EQ(0, program.wait());
+    EXPECT_EQ("\xEF\xBB\xBF-a SDL\r\n-d 0\r\n-debug 1\r\n-h -1\r\n-help 1\r\n-m 0\r\n-w "
+              "-1\r\n-win 0\r\n",
+              TestFiles::readBytes(program.configFolder() + "/config.txt"));
+    EXPECT_NE(std::string::npos,
+              program.log().find(
+                  "CmdLineParams: Ignored the value given to --width: it holds a line break."))
+        << program.log();
 }
 
 } // namespace
