@@ -5,7 +5,7 @@
 #include "application/KeyManager.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-#include <clocale>
+#include <cstdlib>
 
 namespace {
 
@@ -19,9 +19,9 @@ const wchar_t* const defaults[][2] = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSupport::setUpProcess();
-    // Input names are lowered through the user's locale; a UTF-8 one lowers
-    // far more than A to Z.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Input names are lowered through the user's locale, which a UTF-8 one
+    // does for far more than A to Z.
+    setenv("LC_ALL", "C.UTF-8", 1);
     return 0;
 }
 

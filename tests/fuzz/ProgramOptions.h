@@ -14,6 +14,10 @@ struct Call {
     std::wstring value;
 };
 
+inline bool operator==(const Call& a, const Call& b) {
+    return a.name == b.name && a.value == b.value;
+}
+
 class Recorder : public CmdLineCallback {
 public:
     void handleOption(const std::wstring& name, const std::wstring& value) override {

@@ -76,10 +76,7 @@ void makePictures() {
     std::string bmp;
     stbi_write_bmp_to_func(appendTo, &bmp, 6, 5, 3, rgb.data());
     write("image", "picture.bmp", bmp);
-    const std::vector<unsigned char> big = testPixels(16, 16, 3);
-    std::string jpg;
-    stbi_write_jpg_to_func(appendTo, &jpg, 16, 16, 3, big.data(), 80);
-    write("image", "picture.jpg", jpg);
+    // No JPEG: the image target leaves that format alone.
     std::vector<float> light(6 * 5 * 3);
     for (std::size_t i = 0; i < light.size(); ++i)
         light[i] = static_cast<float>(i % 7) * 0.75f;
@@ -93,6 +90,22 @@ void makePictures() {
     const std::vector<unsigned char> colour = testPixels(4, 3, 3);
     write("image", "picture.ppm",
           "P6\n# seed\n4 3\n255\n" + std::string(colour.begin(), colour.end()));
+
+    // Files the loader must refuse before decoding: 16 bits a channel in a
+    // PGM, and TGA headers that claim a huge picture and hold three bytes.
+    write("image", "sixteen-bit.pgm", "P5\n3 2\n65535\n" + std::string(12, '\x40'));
+    auto tgaHeader = [](int width, int height) {
+        std::string header(18, '\0');
+        header[2] = 2;
+        header[12] = static_cast<char>(width & 0xFF);
+        header[13] = static_cast<char>(width >> 8);
+        header[14] = static_cast<char>(height & 0xFF);
+        header[15] = static_cast<char>(height >> 8);
+        header[16] = 24;
+        return header + "abc";
+    };
+    write("image", "huge.tga", tgaHeader(20488, 19968));
+    write("image", "too-wide.tga", tgaHeader(17000, 1));
 
     // A one-pixel GIF: header, a two-colour table, a graphic control
     // extension with transparency, one image of LZW code size 2, end.
