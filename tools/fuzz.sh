@@ -65,10 +65,14 @@ run_target() {
     local findings="$build/fuzz/findings/$name"
     local log="$build/fuzz/logs/$name.log"
     mkdir -p "$corpus" "$findings" "$build/fuzz/logs" "$scratch/$name"
+    # A process may use 2 GB; one allocation may ask for up to 4 GB, as
+    # stb_image does for a PNG whose chunks claim 2 GB: it reserves that much
+    # and frees it untouched when the data is not there.
     # shellcheck disable=SC2086 # the seed folders are a list
     TMPDIR="$scratch/$name" "${program[$name]}" -max_total_time="$seconds" \
-        -max_len="${limit[$name]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "$corpus" ${folders[$name]} >"$log" 2>&1
+        -max_len="${limit[$name]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" ${folders[$name]} \
+        >"$log" 2>&1
     local status=$?
     local runs
     runs="$(awk '/stat::number_of_executed_units/ {print $2}' "$log" | tail -n 1)"
