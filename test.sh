@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a release build, then a debug build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the thread-safety
-# tests under ThreadSanitizer. Starts its own X server (Xvfb, 24-bit) for the
-# tests that need a display and gives SDL its dummy audio driver.
+# tests under ThreadSanitizer, then each fuzz target for a short while
+# (clang, libFuzzer, both sanitizers). Starts its own X server (Xvfb, 24-bit)
+# for the tests that need a display and gives SDL its dummy audio driver.
 #
-# SELVAR_TEST_STAGES chooses stages (default "release asan tsan").
+# SELVAR_TEST_STAGES chooses stages (default "release asan tsan fuzz");
+# SELVAR_FUZZ_SECONDS is the time of each fuzz target (default 20).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 started="$(date +%s)"
 "$root/tools/install-deps.sh" build test
 
-stages="${SELVAR_TEST_STAGES:-release asan tsan}"
+stages="${SELVAR_TEST_STAGES:-release asan tsan fuzz}"
 jobs="$(nproc)"
 
 scratch="$(mktemp -d)"
@@ -77,6 +79,16 @@ for stage in $stages; do
         BUILD_TARGET=tsan_tests CTEST_ARGS="-L tsan" configure_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DSELVAR_TSAN=ON -DSELVAR_BUILD_BENCHMARKS=OFF
         unset TSAN_OPTIONS
+        ;;
+    fuzz)
+        # Only the fuzz targets and their seeds are built; tools/fuzz.sh runs
+        # two at a time and fails on any report.
+        echo "=== test.sh: fuzz build ==="
+        cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSELVAR_FUZZ=ON >/dev/null
+        cmake --build "$root/build/fuzz" --parallel "$jobs" --target fuzz_targets
+        echo "=== test.sh: fuzz runs ==="
+        "$root/tools/fuzz.sh" "$root/build/fuzz" "${SELVAR_FUZZ_SECONDS:-20}"
         ;;
     *)
         echo "test.sh: unknown stage $stage" >&2

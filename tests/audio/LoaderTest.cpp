@@ -16,6 +16,18 @@ FilePath toPath(const std::string& path) {
     return FilePath(Platform::utf8ToWide(path.data(), path.size()));
 }
 
+// A loader whose file did not open: the defaults, and reads that give and
+// write nothing.
+void expectEmptyLoader(SoundFileLoader& loader) {
+    EXPECT_EQ(loader.getLength(), 0);
+    EXPECT_EQ(loader.getSampleRate(), 44100.0f);
+    EXPECT_EQ(loader.getNumChannels(), 2);
+    std::vector<float> out(100, sentinel);
+    std::int64_t position = 0;
+    EXPECT_EQ(loader.read(out.data(), &position, 100, 0), 0);
+    EXPECT_EQ(out[0], sentinel);
+}
+
 struct LoaderKind {
     const char* name;
     SoundFileLoader::Creator* creator;
@@ -355,13 +367,7 @@ TEST_P(LoaderTest, AFileThatIsNoSoundGivesAnEmptyLoaderAndALogLine) {
         LogWatch log;
         auto loader = load(write(c.name, c.bytes));
         ASSERT_TRUE(loader);
-        EXPECT_EQ(loader->getLength(), 0);
-        EXPECT_EQ(loader->getSampleRate(), 44100.0f);
-        EXPECT_EQ(loader->getNumChannels(), 2);
-        std::vector<float> out(100, sentinel);
-        std::int64_t position = 0;
-        EXPECT_EQ(loader->read(out.data(), &position, 100, 0), 0);
-        EXPECT_EQ(out[0], sentinel);
+        expectEmptyLoader(*loader);
         if (vorbisfileKind) {
             EXPECT_EQ(log.count("VorbisfileLoader: Could not open file: " + folder + "/" + c.name),
                       1)
@@ -454,13 +460,7 @@ TEST_P(LoaderTest, ACommentHeaderThatClaimsMoreThanItHoldsIsRefused) {
         LogWatch log;
         auto loader = load(path);
         ASSERT_TRUE(loader);
-        EXPECT_EQ(loader->getLength(), 0);
-        EXPECT_EQ(loader->getSampleRate(), 44100.0f);
-        EXPECT_EQ(loader->getNumChannels(), 2);
-        std::vector<float> out(100, sentinel);
-        std::int64_t position = 0;
-        EXPECT_EQ(loader->read(out.data(), &position, 100, 0), 0);
-        EXPECT_EQ(out[0], sentinel);
+        expectEmptyLoader(*loader);
         if (vorbisfileKind)
             EXPECT_EQ(log.count("VorbisfileLoader: Could not open file: " + path), 1) << log.text();
         else {

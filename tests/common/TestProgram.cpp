@@ -2,6 +2,8 @@
 
 #include "tests/common/TestFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -128,4 +130,21 @@ void TestProgram::key(const std::string& name) const {
     const std::string id = window();
     if (!id.empty())
         commandOutput("xdotool key --window " + id + " " + name);
+}
+
+int TestProgram::pressEscapeUntilEnded(int presses) {
+    int code = -1;
+    for (int attempt = 0; attempt < presses && code < 0; ++attempt) {
+        key("Escape");
+        code = wait(2);
+    }
+    return code;
+}
+
+void TestProgram::quitWithEscape() {
+    const int code = pressEscapeUntilEnded();
+    const std::string output = TestFiles::readBytes(home + "/stdout.txt");
+    EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
+    EXPECT_EQ(code, output.find("ERROR: LeakSanitizer") != std::string::npos ? 1 : 0) << output;
 }

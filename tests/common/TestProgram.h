@@ -52,6 +52,17 @@ public:
     // Sends the key (an xdotool key name) to the program's window.
     void key(const std::string& name) const;
 
+    // Presses Escape every two seconds until the program ends; its exit code,
+    // or -1 when it was still running after the last press.
+    int pressEscapeUntilEnded(int presses = 60);
+    // Ends the program with Escape and expects a clean end: status 0 and no
+    // sanitizer report in stdout.txt (which holds them only with
+    // captureStderr). Under the leak checker, the OpenGL driver that SDL
+    // unloads at exit can no longer be named, so its allocations count as
+    // leaks and the status is 1; the program's own leaks are the in-process
+    // tests' to find.
+    void quitWithEscape();
+
     std::string home;
     pid_t pid = 0;
     bool captureStderr = false;

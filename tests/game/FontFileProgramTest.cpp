@@ -82,16 +82,6 @@ TEST(FontFileProgram, WideGlyphFontsInTheUsersFontFolderGiveTheTitleScreen) {
         commandOutput("import -window " + window + " " + program.home + "/title.png 2>/dev/null");
         EXPECT_GT(titleInk, 750) << "the title's letters";
 
-        int code = -1;
-        for (int attempt = 0; attempt < 60 && code < 0; ++attempt) {
-            program.key("Escape");
-            code = program.wait(2);
-        }
-        const std::string output = TestFiles::readBytes(program.home + "/stdout.txt");
-        EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
-        EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
-        // Under the leak checker, the OpenGL driver that SDL unloads at exit
-        // can no longer be named, so its allocations count as leaks.
-        EXPECT_EQ(code, output.find("ERROR: LeakSanitizer") != std::string::npos ? 1 : 0) << output;
+        program.quitWithEscape();
     }
 }

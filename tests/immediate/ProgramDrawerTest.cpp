@@ -120,23 +120,6 @@ void expectTitleScreenShown(TestProgram& program, const std::string& shotName) {
     EXPECT_GT(measure.coloured, 200) << "the creatures";
 }
 
-void quitWithEscape(TestProgram& program) {
-    int code = -1;
-    for (int attempt = 0; attempt < 60 && code < 0; ++attempt) {
-        program.key("Escape");
-        code = program.wait(2);
-    }
-    const std::string output = TestFiles::readBytes(program.home + "/stdout.txt");
-    EXPECT_EQ(output.find("ERROR: AddressSanitizer"), std::string::npos) << output;
-    // Under the leak checker, the OpenGL driver that SDL unloads at exit
-    // can no longer be named, so its allocations count as leaks; the
-    // program's own leaks are the program tests' to find.
-    if (output.find("ERROR: LeakSanitizer") != std::string::npos)
-        EXPECT_EQ(code, 1);
-    else
-        EXPECT_EQ(code, 0);
-}
-
 const std::vector<std::string> windowed = {"--window", "--width", "640",
                                            "--height", "360",     "--debug"};
 
@@ -153,7 +136,7 @@ TEST(ProgramOnImmediateDrawer, DrawerOptionGivesTheFixedFunctionDrawer) {
     ASSERT_TRUE(program.waitForLog("SDL2_0Application: New state created: TitleScreen"))
         << program.log();
     expectTitleScreenShown(program, "title-immediate.png");
-    quitWithEscape(program);
+    program.quitWithEscape();
 
     const std::string log = program.log();
     EXPECT_NE(log.find("GLImmediateDrawer: Frame buffer initialised."), std::string::npos);
@@ -181,5 +164,5 @@ TEST(ProgramOnImmediateDrawer, MissingShaderDrawerFallsBackToTheFixedFunctionDra
     EXPECT_NE(log.find("GLImmediateDrawer: Frame buffer initialised."), std::string::npos);
     EXPECT_NE(log.find("GLImmediateDrawer: Font HugeFont loaded."), std::string::npos);
     expectTitleScreenShown(program, "title-fallback.png");
-    quitWithEscape(program);
+    program.quitWithEscape();
 }

@@ -132,12 +132,7 @@ TEST(Program, WindowedRunLoadsShowsTheGameAndEndsOnEscape) {
     }
     EXPECT_GT(std::atoi(colours.c_str()), 1) << colours;
 
-    int code = -1;
-    for (int attempt = 0; attempt < 30 && code < 0; ++attempt) {
-        program.key("Escape");
-        code = program.wait(2);
-    }
-    EXPECT_EQ(0, code);
+    EXPECT_EQ(0, program.pressEscapeUntilEnded(30));
     std::string log = program.log();
     inOrder(log, {"SDL2.0Main: App started.",
                   "SDL2.0Main: CmdLineParams initialised.",
