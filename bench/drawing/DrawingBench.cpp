@@ -5,6 +5,7 @@
 // the GPU (glFinish), so the time per iteration is the time per frame.
 #include <GL/glew.h>
 
+#include "bench/drawing/BenchWindow.h"
 #include "drawing/GLESDrawer.h"
 #include "drawing/GLImmediateDrawer.h"
 #include "drawing/TextLayout.h"
@@ -68,33 +69,14 @@ struct SpriteSheet : TextureAtlas {
     AtlasRegion parts[sheetRegions];
 };
 
-// Which drawer a benchmark measures: the shader drawer, or the
-// fixed-function one side by side with it.
-enum class Kind { Shader, Immediate };
-
 // The window, the context and a drawer with the frame's resources, made once
 // per drawer; each benchmark makes its scene's context current.
 class Scene {
 public:
-    static Scene& get(Kind kind) {
-        static Scene shader(Kind::Shader);
-        if (kind == Kind::Shader) {
-            shader.makeCurrent();
-            return shader;
-        }
-        static Scene immediate(Kind::Immediate);
-        immediate.makeCurrent();
-        return immediate;
-    }
-
-    void makeCurrent() {
-        if (context != nullptr)
-            SDL_GL_MakeCurrent(window, context);
-    }
+    static Scene& get(Kind kind) { return sceneFor<Scene>(kind); }
 
     bool ready = false;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    BenchWindow window;
     std::unique_ptr<Drawer> drawer;
     std::vector<Sprite> sprites;
     std::vector<std::wstring> names;
@@ -141,35 +123,18 @@ public:
     void finish() {
         drawer->endFrame();
         glFinish();
-        SDL_GL_SwapWindow(window);
+        window.swap();
     }
 
 private:
-    explicit Scene(Kind kind) {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    friend Scene& ::sceneFor<Scene>(Kind);
+
+    explicit Scene(Kind kind) : window("drawing bench", 1280, 720, SDL_WINDOW_HIDDEN) {
+        if (!window.open())
             return;
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("drawing bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window == nullptr)
+        drawer = BenchWindow::makeDrawer(kind);
+        if (!drawer)
             return;
-        context = SDL_GL_CreateContext(window);
-        if (context == nullptr)
-            return;
-        SDL_GL_SetSwapInterval(0);
-        if (kind == Kind::Shader) {
-            if (!GLESDrawer::isSupported())
-                return;
-            drawer = std::make_unique<GLESDrawer>();
-        } else {
-            drawer = std::make_unique<GLImmediateDrawer>();
-        }
         AppSettings settings;
         drawer->initialise(1280, 720, settings);
         SpriteSheet sheet;

@@ -24,6 +24,7 @@
 // SELVAR_SCENE_SHOT set, each case's last frame is written to that file.
 #include <GL/glew.h>
 
+#include "bench/drawing/BenchWindow.h"
 #include "drawing/GLESDrawer.h"
 #include "drawing/GLImmediateDrawer.h"
 #include "src/AppSettings.h"
@@ -146,21 +147,10 @@ struct Line {
     float x, y;
 };
 
-enum class Kind { Shader, Immediate };
-
 // A window, a context and a drawer holding the scene, made once per drawer.
 class Scene {
 public:
-    static Scene& get(Kind kind) {
-        static Scene shader(Kind::Shader);
-        if (kind == Kind::Shader) {
-            shader.makeCurrent();
-            return shader;
-        }
-        static Scene immediate(Kind::Immediate);
-        immediate.makeCurrent();
-        return immediate;
-    }
+    static Scene& get(Kind kind) { return sceneFor<Scene>(kind); }
 
     bool ready = false;
     std::unique_ptr<Drawer> drawer;
@@ -222,7 +212,7 @@ public:
             if (frame == frames)
                 saveShot();
             drawer->endFrame();
-            SDL_GL_SwapWindow(window);
+            window.swap();
             const Clock::time_point end = Clock::now();
             if (frame > warmup) {
                 frameTotal += std::chrono::duration<double, std::milli>(end - start).count();
@@ -249,35 +239,17 @@ public:
     }
 
 private:
-    explicit Scene(Kind kind) {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    friend Scene& ::sceneFor<Scene>(Kind);
+
+    explicit Scene(Kind kind) : window("scene bench", windowWidth, windowHeight, 0) {
+        if (!window.open())
             return;
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("scene bench", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  windowWidth, windowHeight, SDL_WINDOW_OPENGL);
-        if (window == nullptr)
+        drawer = BenchWindow::makeDrawer(kind);
+        if (!drawer)
             return;
-        context = SDL_GL_CreateContext(window);
-        if (context == nullptr)
-            return;
-        SDL_GL_SetSwapInterval(0);
-        if (kind == Kind::Shader) {
-            if (!GLESDrawer::isSupported())
-                return;
-            auto shader = std::make_unique<GLESDrawer>();
-            const char* shortcuts = std::getenv("SELVAR_SCENE_SHORTCUTS");
-            if (shortcuts != nullptr && std::string(shortcuts) == "0")
-                shader->setShortcuts(false);
-            drawer = std::move(shader);
-        } else {
-            drawer = std::make_unique<GLImmediateDrawer>();
-        }
+        const char* shortcuts = std::getenv("SELVAR_SCENE_SHORTCUTS");
+        if (kind == Kind::Shader && shortcuts != nullptr && std::string(shortcuts) == "0")
+            static_cast<GLESDrawer*>(drawer.get())->setShortcuts(false);
         AppSettings settings;
         settings.drawingWidth = windowWidth;
         settings.drawingHeight = windowHeight;
@@ -343,13 +315,7 @@ private:
         return sprites;
     }
 
-    void makeCurrent() {
-        if (context != nullptr)
-            SDL_GL_MakeCurrent(window, context);
-    }
-
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    BenchWindow window;
     float baseline = 0.0f;
 };
 
