@@ -25,17 +25,6 @@ const char* const smoothFragment =
     "\tout_FragColor = col * b;\n"
     "}\n";
 
-const char* const flatFragment =
-    "#version 150\n"
-    "uniform sampler2D tbkBaseTexture;\n"
-    "in vec2 tbkFragBaseTexCoords;\n"
-    "flat in vec4 tbkFragVertexColour;\n"
-    "out vec4 out_FragColor;\n"
-    "void main()\n"
-    "{\n"
-    "\tout_FragColor = tbkFragVertexColour * texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
-    "}\n";
-
 // Below this nothing the sums meet is near the subnormal range, which a
 // renderer may flush to zero where the processor here would not.
 constexpr float smallest = 1.0e-30f;
@@ -48,17 +37,14 @@ bool tiny(float value) {
 
 bool BatchPrograms::build(Program& program, const char* vertexSource, const char* fragmentSource) {
     const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour"};
-    const DrawerShared::ProgramBuild made = DrawerShared::buildProgram(
-        nullptr, vertexSource, fragmentSource, std::wstring(), attributes, 3);
-    if (!made.built) {
-        if (made.program != 0)
-            glDeleteProgram(made.program);
+    const std::uint32_t made =
+        DrawerShared::buildOwnProgram(vertexSource, fragmentSource, attributes, 3);
+    if (made == 0)
         return false;
-    }
-    program.program = made.program;
-    program.projectionLocation = glGetUniformLocation(made.program, "tbkProjectionMatrix");
-    program.modelviewLocation = glGetUniformLocation(made.program, "tbkModelviewMatrix");
-    program.colourLocation = glGetUniformLocation(made.program, "tbkColour");
+    program.program = made;
+    program.projectionLocation = glGetUniformLocation(made, "tbkProjectionMatrix");
+    program.modelviewLocation = glGetUniformLocation(made, "tbkModelviewMatrix");
+    program.colourLocation = glGetUniformLocation(made, "tbkColour");
     return true;
 }
 
@@ -72,7 +58,7 @@ bool BatchPrograms::create(const std::string& vertexSource) {
     const std::size_t at = flatVertex.find(smoothOut);
     if (at != std::string::npos) {
         flatVertex.insert(at, "flat ");
-        build(flat, flatVertex.c_str(), flatFragment);
+        build(flat, flatVertex.c_str(), DrawerShared::flatColourFragmentSource);
     }
     return true;
 }

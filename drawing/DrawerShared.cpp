@@ -238,6 +238,28 @@ void logInfoLog(std::uint32_t object, bool isProgram) {
     DEBUG_LOG(wide);
 }
 
+const char* const flatColourFragmentSource =
+    "#version 150\n"
+    "uniform sampler2D tbkBaseTexture;\n"
+    "in vec2 tbkFragBaseTexCoords;\n"
+    "flat in vec4 tbkFragVertexColour;\n"
+    "out vec4 out_FragColor;\n"
+    "void main()\n"
+    "{\n"
+    "\tout_FragColor = tbkFragVertexColour * texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
+    "}\n";
+
+std::uint32_t buildOwnProgram(const char* vertexSource, const char* fragmentSource,
+                              const char* const* attributes, int attributeCount) {
+    const ProgramBuild build = buildProgram(nullptr, vertexSource, fragmentSource, std::wstring(),
+                                            attributes, attributeCount);
+    if (build.built)
+        return build.program;
+    if (build.program != 0)
+        glDeleteProgram(build.program);
+    return 0;
+}
+
 ProgramBuild buildProgram(const wchar_t* drawer, const char* vertexSource,
                           const char* fragmentSource, const std::wstring& name,
                           const char* const* attributes, int attributeCount, bool infoLogs) {

@@ -111,6 +111,15 @@ ProgramBuild buildProgram(const wchar_t* drawer, const char* vertexSource,
                           const char* fragmentSource, const std::wstring& name,
                           const char* const* attributes, int attributeCount, bool infoLogs = true);
 
+// A program of the drawer's own, built silently; 0 (and nothing left
+// behind) when it does not build, so the caller draws without it.
+std::uint32_t buildOwnProgram(const char* vertexSource, const char* fragmentSource,
+                              const char* const* attributes, int attributeCount);
+
+// The fragment program of a draw whose colour was summed per vertex: the
+// flat colour times the texel, as the built-in program multiplies them.
+extern const char* const flatColourFragmentSource;
+
 // Whether the texture is one of a font's atlas pictures.
 bool isGlyphTexture(const FontMap& fonts, std::uint32_t texture);
 

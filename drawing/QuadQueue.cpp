@@ -29,20 +29,6 @@ const char* const vertexSource = "#version 150\n"
                                  "tbkProjectionMatrix;\n"
                                  "}\n";
 
-// What the built-in program gives for a textured draw in one colour: with
-// tbkUseVertexColour 0 its first mix is tbkColour itself, and its second,
-// with tbkTextureExists 1, the colour times the texel.
-const char* const fragmentSource = "#version 150\n"
-                                   "uniform sampler2D tbkBaseTexture;\n"
-                                   "in vec2 tbkFragBaseTexCoords;\n"
-                                   "flat in vec4 tbkFragVertexColour;\n"
-                                   "out vec4 out_FragColor;\n"
-                                   "void main()\n"
-                                   "{\n"
-                                   "\tout_FragColor = tbkFragVertexColour * "
-                                   "texture(tbkBaseTexture, tbkFragBaseTexCoords);\n"
-                                   "}\n";
-
 const void* byteOffset(int bytes) {
     return reinterpret_cast<const void*>(static_cast<std::intptr_t>(bytes));
 }
@@ -59,14 +45,13 @@ void vertexAttribute(GLuint location, int components, int offsetFloats, int stri
 bool QuadQueue::create() {
     const char* const attributes[] = {"tbkVertexPosition", "tbkBaseTexCoords", "tbkVertexColour",
                                       "modelview"};
-    const DrawerShared::ProgramBuild build = DrawerShared::buildProgram(
-        nullptr, vertexSource, fragmentSource, std::wstring(), attributes, 4);
-    if (!build.built) {
-        if (build.program != 0)
-            glDeleteProgram(build.program);
+    // With tbkUseVertexColour 0 the built-in program's first mix is
+    // tbkColour itself, and its second, with tbkTextureExists 1, the colour
+    // times the texel: what the flat-colour program gives.
+    program = DrawerShared::buildOwnProgram(vertexSource, DrawerShared::flatColourFragmentSource,
+                                            attributes, 4);
+    if (program == 0)
         return false;
-    }
-    program = build.program;
     projectionLocation = glGetUniformLocation(program, "tbkProjectionMatrix");
 
     glGenVertexArrays(1, &queueVertexArray);
