@@ -1013,12 +1013,10 @@ void GLESDrawer::drawImage(const std::wstring& name, const TwoFloats& position,
         modelview.scale(scale.x, scale.y, 1.0f);
     // A queued quad has taken the transform along: the uniform still holds
     // the matrix the stack returns to.
-    if (drawImageQuad(it->second, colour, alpha)) {
-        modelview.pop();
+    const bool sent = drawImageQuad(it->second, colour, alpha);
+    modelview.pop();
+    if (sent)
         sendModelview();
-    } else {
-        modelview.pop();
-    }
 }
 
 void GLESDrawer::drawImageRotated(const std::wstring& name, const TwoFloats& position, float angle,
@@ -1038,12 +1036,10 @@ void GLESDrawer::drawImageRotated(const std::wstring& name, const TwoFloats& pos
         modelview.scale(scale.x, scale.y, 1.0f);
     // A queued quad has taken the transform along: the uniform still holds
     // the matrix the stack returns to.
-    if (drawImageQuad(it->second, colour, alpha)) {
-        modelview.pop();
+    const bool sent = drawImageQuad(it->second, colour, alpha);
+    modelview.pop();
+    if (sent)
         sendModelview();
-    } else {
-        modelview.pop();
-    }
 }
 
 void GLESDrawer::drawSubImage(const std::wstring& name, const TwoFloats& position,

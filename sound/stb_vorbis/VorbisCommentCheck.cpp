@@ -38,13 +38,9 @@ bool VorbisCommentCheck::fits(std::istream& stream) {
             return true;
 
     // From here on the decoder trusts what it reads.
-    bool packetEnded = false;
-    std::uint32_t vendorLength = get32Packet(packetEnded);
-    if (packetEnded || vendorLength > largestLength)
+    if (!skipString())
         return false;
-    for (std::uint32_t i = 0; i < vendorLength; ++i)
-        if (get8Packet() == endOfPacket)
-            return false;
+    bool packetEnded = false;
     std::uint32_t count = get32Packet(packetEnded);
     if (packetEnded)
         return false;
@@ -53,14 +49,9 @@ bool VorbisCommentCheck::fits(std::istream& stream) {
     if (count <= static_cast<std::uint32_t>(INT_MAX)) {
         if (count > static_cast<std::uint32_t>(INT_MAX) / 8)
             return false;
-        for (std::uint32_t c = 0; c < count; ++c) {
-            std::uint32_t length = get32Packet(packetEnded);
-            if (packetEnded || length > largestLength)
+        for (std::uint32_t c = 0; c < count; ++c)
+            if (!skipString())
                 return false;
-            for (std::uint32_t i = 0; i < length; ++i)
-                if (get8Packet() == endOfPacket)
-                    return false;
-        }
     }
     end = position;
     return true;
@@ -73,6 +64,17 @@ int VorbisCommentCheck::get8() {
         return 0;
     ++position;
     return c;
+}
+
+bool VorbisCommentCheck::skipString() {
+    bool packetEnded = false;
+    const std::uint32_t length = get32Packet(packetEnded);
+    if (packetEnded || length > largestLength)
+        return false;
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (get8Packet() == endOfPacket)
+            return false;
+    return true;
 }
 
 std::uint32_t VorbisCommentCheck::get32Packet(bool& packetEnded) {

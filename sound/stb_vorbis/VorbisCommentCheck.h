@@ -32,6 +32,9 @@ private:
     int nextSegment();
     // The next byte of the packet; -1 at its end.
     int get8Packet();
+    // A length-prefixed field (the vendor or one comment); false when it
+    // runs past the packet or is too long for the decoder to hold.
+    bool skipString();
 
     std::istream* in = nullptr;
     std::uint64_t position = 0;
